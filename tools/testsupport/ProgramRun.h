@@ -1,0 +1,155 @@
+#pragma once
+
+// Running a program of the family from tests: offscreen, in a folder of its own, watched
+// through the state file its program hooks write (<prefix>STATE_FILE, see ProgramHooks.h).
+
+#include "testsupport/SimProcess.h"
+#include "testsupport/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+// A program started offscreen in a folder, its environment's variables of its prefix replaced
+// by the state file and extraEnv; standard output and error go to <name>.err in the folder.
+class OffscreenProgram {
+public:
+    // A copy of the built program in dir/bin, with those of the files named in `beside` that
+    // the build put next to it. Tests start copies: one instance runs per program file, and
+    // tests run side by side.
+    static std::filesystem::path CopyProgram(const std::filesystem::path& built,
+                                             const std::filesystem::path& dir,
+                                             const std::vector<std::string>& beside = {}) {
+        namespace fs = std::filesystem;
+        const fs::path bin = dir / "bin";
+        fs::create_directories(bin);
+        const fs::path program = bin / built.filename();
+        fs::copy_file(built, program, fs::copy_options::overwrite_existing);
+        fs::permissions(program, fs::perms::owner_all);
+        for (const std::string& name : beside) {
+            const fs::path file = built.parent_path() / name;
+            if (fs::exists(file)) {
+                fs::copy_file(file, bin / name, fs::copy_options::overwrite_existing);
+            }
+        }
+        return program;
+    }
+
+    OffscreenProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
+                     const std::string& name, const std::string& prefix,
+                     const std::vector<std::string>& extraEnv = {})
+        : state_(folder / (name + ".state")), err_(folder / (name + ".err")) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string v = *e;
+            if (v.rfind("QT_QPA_PLATFORM=", 0) != 0 && v.rfind(prefix, 0) != 0) {
+                env.push_back(v);
+            }
+        }
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back(prefix + "STATE_FILE=" + state_.string());
+        for (const std::string& e : extraEnv) {
+            env.push_back(e);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::string prog = program.string();
+        char* argv[] = {prog.data(), nullptr};
+        const std::string dirText = folder.string();
+        const std::string errText = err_.string();
+
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            if (::chdir(dirText.c_str()) != 0) {
+                ::_exit(126);
+            }
+            const int fd = ::open(errText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+    }
+    ~OffscreenProgram() {
+        if (Running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    OffscreenProgram(const OffscreenProgram&) = delete;
+    OffscreenProgram& operator=(const OffscreenProgram&) = delete;
+
+    bool Running() {
+        if (exited_ || pid_ <= 0) {
+            return false;
+        }
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
+    void Signal(int sig) {
+        if (Running()) {
+            ::kill(pid_, sig);
+        }
+    }
+    // The exit code once it ended within the time; -1 when it still runs.
+    int WaitExit(int seconds = 15) {
+        Eventually([this] { return !Running(); }, seconds);
+        return exited_ ? exitCode_ : -1;
+    }
+
+    const std::filesystem::path& StateFile() const { return state_; }
+    std::string Errors() const { return ReadBytes(err_); }
+    // What the main form shows: its state file as key and value.
+    std::map<std::string, std::string> State() const {
+        std::map<std::string, std::string> m;
+        std::istringstream in(ReadBytes(state_));
+        for (std::string line; std::getline(in, line);) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) {
+                m[line.substr(0, eq)] = line.substr(eq + 1);
+            }
+        }
+        return m;
+    }
+    // Waits until the state satisfies the condition.
+    bool StateWhen(const std::function<bool(std::map<std::string, std::string>&)>& fn,
+                   int seconds = 15) const {
+        return Eventually(
+            [&] {
+                auto s = State();
+                return !s.empty() && fn(s);
+            },
+            seconds);
+    }
+
+private:
+    std::filesystem::path state_;
+    std::filesystem::path err_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int exitCode_ = -1;
+};
+
+} // namespace testsupport
