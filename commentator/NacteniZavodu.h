@@ -7,6 +7,7 @@
 
 #include "KomentRozhrani.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,12 +30,26 @@ std::string ExportName(std::string_view folder);
 // The local copy: <data folder>/ZavE<stage>.dat.
 std::filesystem::path LocalCopy(const std::filesystem::path& dataFolder);
 
-// Copies the export to the local copy; true when the copy now holds it. The export is taken
-// only when it is a whole number of records and did not change while it was read (the results
-// program may be rewriting it); the copy is written under a temporary name and renamed, so the
+// What the competitor source remembers of the export from one poll to the next.
+struct TStavExportu {
+    platform::StableFileCheck Pohledy;
+    // Seen but not taken, as it had changed since the previous look: it is looked at again.
+    bool Ceka = false;
+    int64_t Pohled = 0; // monotonic ms of the last look
+};
+// A waiting export is looked at again no sooner than this after the previous look.
+constexpr int64_t kZnovuPohledMs = 2000;
+
+// Copies the export to the local copy; true when the copy now holds it. The results program
+// may be writing the export: it is taken only once it stood still (size, time and file
+// identity) since the previous look, did not change while it was read, and is a non-empty
+// whole number of records. The copy is written under a temporary name and renamed, so the
 // previous copy stays until the new one is whole.
 bool KopirujZavodniky(std::string_view folder, const std::filesystem::path& localCopy,
-                      const TZprava& nastavZpravu);
+                      TStavExportu& stav, const TZprava& nastavZpravu);
+// While the export waits, looks at it again once kZnovuPohledMs have passed since the previous
+// look; true when it stood still since then (the competitor source is then to be polled).
+bool ExportStoji(std::string_view folder, TStavExportu& stav);
 
 // Local date and time of a file's last write; nothing when the file is not found.
 std::optional<platform::WallTime> DatumSouboru(const std::filesystem::path& file);
@@ -52,7 +67,8 @@ struct TNacteni {
 // Copies, then loads the local copy into the race and reports through nastavZpravu. A copy
 // that cannot be read whole leaves the race as it was. dropCategories is cleared on a load.
 TNacteni NactiZavod(Mezicasy::TZavod& zavod, std::string_view folder,
-                    const std::filesystem::path& localCopy, bool& dropCategories,
-                    Mezicasy::IKategIni* kategIni, const TZprava& nastavZpravu);
+                    const std::filesystem::path& localCopy, TStavExportu& stav,
+                    bool& dropCategories, Mezicasy::IKategIni* kategIni,
+                    const TZprava& nastavZpravu);
 
 } // namespace NacteniZavodu
