@@ -14,6 +14,11 @@ root=$PWD
 
 source scripts/demo-lib.sh
 demo_name=print-commentator.sh
+case "${1:-}" in
+-h | --help) usage; exit 0 ;;
+"") ;;
+*) echo "$demo_name: unknown option $1" >&2; usage >&2; exit 2 ;;
+esac
 demo_build
 hlasvel=$root/$build_dir/commentator/hlasvel
 demo_require "$hlasvel"
