@@ -40,24 +40,6 @@ std::optional<fs::path> RavlinInfFile() {
     return file;
 }
 
-struct FileLook {
-    bool exists = false;
-    uintmax_t size = 0;
-    fs::file_time_type mtime{};
-    bool operator==(const FileLook&) const = default;
-};
-
-FileLook LookAtFile(const fs::path& file) {
-    FileLook look;
-    std::error_code ec;
-    look.size = fs::file_size(file, ec);
-    if (!ec) {
-        look.mtime = fs::last_write_time(file, ec);
-    }
-    look.exists = !ec;
-    return look;
-}
-
 // The race values of Ravlin.inf as they stand in the file, before any conversion could hide a
 // wrong one (70000 would pass as a race number of 16 bits).
 struct RaceValues {
@@ -285,26 +267,14 @@ TDisplayTexty RozdelDisplayTxt(std::string_view text) {
 }
 
 TDisplay::TDisplay(IDisplayView& view)
-    : view_(view), remove_([](const fs::path& file, std::string& error) {
-          std::error_code ec;
-          if (!fs::remove(file, ec)) {
-              error = ec ? ec.message() : "no such file";
-              return false;
-          }
-          return true;
+    : view_(view),
+      remove_([](const fs::path& file, const platform::FileLook& read, std::string& error) {
+          return platform::RemoveIfUnchanged(file, read, &error);
       }) {}
-
-std::optional<TDisplay::Look> TDisplay::LookAt(const fs::path& file) {
-    const FileLook l = LookAtFile(file);
-    if (!l.exists) {
-        return std::nullopt;
-    }
-    return Look{file, l.size, l.mtime};
-}
 
 std::optional<TDisplayTexty> TDisplay::NactiDisplayTxt() {
     const auto file = platform::FindNoCase(Tools::RavlinRacePath(), "Display.txt");
-    const auto look = file ? LookAt(*file) : std::nullopt;
+    const auto look = file ? platform::LookAt(*file) : std::nullopt;
     if (!look) {
         stuck_.reset();
         return std::nullopt;
@@ -317,19 +287,14 @@ std::optional<TDisplayTexty> TDisplay::NactiDisplayTxt() {
         return std::nullopt;
     }
     std::string bytes;
-    if (!platform::ReadWholeFile(*file, bytes, nullptr) || LookAt(*file) != look) {
+    if (!platform::ReadWholeFile(*file, bytes, nullptr) || platform::LookAt(*file) != look) {
         return std::nullopt;
     }
     const TDisplayTexty texts = RozdelDisplayTxt(platform::Cp1250ToUtf8(bytes));
-    const auto taken = stable_.StableLook(*file);
     stable_.Forget(*file);
-    if (taken && platform::LookAt(*file) != taken) {
-        // New texts under the name since it was read: they are judged at the next look.
-        stuck_.reset();
-        return texts;
-    }
     std::string error;
-    if (remove_(*file, error)) {
+    if (remove_(*file, *look, error) || error.empty()) {
+        // Gone, or new texts under the name since it was read: judged at the next look.
         stuck_.reset();
     } else {
         stuck_ = look;

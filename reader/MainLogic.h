@@ -85,7 +85,10 @@ public:
 // Drives the display station and its labels from the 200 ms timer.
 class TDisplay {
 public:
-    using Remover = std::function<bool(const std::filesystem::path& file, std::string& error)>;
+    // Deletes the file read, only while it is still that file (false with no error when another
+    // file stands under the name).
+    using Remover = std::function<bool(const std::filesystem::path& file,
+                                       const platform::FileLook& read, std::string& error)>;
 
     explicit TDisplay(IDisplayView& view);
 
@@ -106,18 +109,10 @@ public:
     std::optional<TDisplayTexty> NactiDisplayTxt();
 
 private:
-    struct Look {
-        std::filesystem::path file;
-        uintmax_t size = 0;
-        std::filesystem::file_time_type mtime{};
-        bool operator==(const Look&) const = default;
-    };
-    static std::optional<Look> LookAt(const std::filesystem::path& file);
-
     IDisplayView& view_;
     TSIPort* port_ = nullptr;
     platform::StableFileCheck stable_;
-    std::optional<Look> stuck_;
+    std::optional<platform::FileLook> stuck_;
     Remover remove_;
     std::function<void(const std::string&)> report_;
 };

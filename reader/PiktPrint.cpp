@@ -14,12 +14,13 @@ namespace fPikt {
 
 namespace {
 
-// Deletes the file (one already gone is fine); on failure shows the spooler's message for a
-// file it cannot delete.
-bool Delete(const std::filesystem::path& file, const PiktHost& host) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    if (!ec) {
+// Deletes the file read (one already gone is fine); a new file written under its name meanwhile
+// is left for the next look and printed then. On failure shows the spooler's message for a file
+// it cannot delete.
+bool Delete(const std::filesystem::path& file, const platform::FileLook& read,
+            const PiktHost& host) {
+    std::string why;
+    if (host.remove(file, read, why) || why.empty()) {
         return true;
     }
     host.showError("Nepodařilo se smazat " + file.string());
@@ -32,8 +33,14 @@ PiktResult TiskniPiktogramy(const std::filesystem::path& file, bool toPrinter, c
                             std::string& error) {
     host.showStatus("Piktogramy : " + file.string());
 
+    // The look before the read: a file that changes from here on is another file, never
+    // deleted as this one.
+    const auto read = platform::LookAt(file);
     std::string bytes;
-    if (!platform::ReadWholeFile(file, bytes, &error)) {
+    if (!read || !platform::ReadWholeFile(file, bytes, &error)) {
+        if (error.empty()) {
+            error = platform::ErrnoText(ENOENT);
+        }
         return PiktResult::Unreadable;
     }
     if (bytes.size() % TPiktRec::Size != 0) {
@@ -63,7 +70,7 @@ PiktResult TiskniPiktogramy(const std::filesystem::path& file, bool toPrinter, c
     TSeznamPopisu list(toPrinter);
     list.ReadRecords(bytes);
     if (list.Sheets().empty()) {
-        return Delete(file, host) ? PiktResult::NothingToDraw : PiktResult::Stuck;
+        return Delete(file, *read, host) ? PiktResult::NothingToDraw : PiktResult::Stuck;
     }
     const auto folder = host.fontFolder.empty() ? platform::ProgramDir() : host.fontFolder;
     if (!EnsurePiktFont(folder) && toPrinter) {
@@ -92,7 +99,7 @@ PiktResult TiskniPiktogramy(const std::filesystem::path& file, bool toPrinter, c
             return PiktResult::PrintFailed;
         }
     } while (++index < pages.size());
-    return Delete(file, host) ? PiktResult::Printed : PiktResult::Stuck;
+    return Delete(file, *read, host) ? PiktResult::Printed : PiktResult::Stuck;
 }
 
 } // namespace fPikt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PiktResult.h"
+#include "platform/Files.h"
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,11 @@ struct PiktHost {
     std::function<void(const std::string& text)> showError;
     // Where the program keeps its copy of the pictogram font.
     std::filesystem::path fontFolder;
+    // Deletes the file read, only while it is still that file (tests put in one that fails).
+    std::function<bool(const std::filesystem::path& file, const platform::FileLook& read,
+                       std::string& error)>
+        remove = [](const std::filesystem::path& file, const platform::FileLook& read,
+                    std::string& error) { return platform::RemoveIfUnchanged(file, read, &error); };
 };
 
 // Reads the file whole before any job starts, builds and packs the sheets, prints each page

@@ -91,15 +91,16 @@ bool NasSoubor(const THlavicka& h, const std::string& pocitac) {
 void Smazat(const fs::path& soubor, bool poCteni) {
     const std::string jmeno = soubor.string();
     Protokol(LogTrace, (poCteni ? "Smazat 2 " : "Smazat ") + jmeno);
-    if (const auto precteny = g_stabilni.StableLook(soubor);
-        precteny && platform::LookAt(soubor) != precteny) {
+    const auto precteny = g_stabilni.StableLook(soubor);
+    std::string chyba;
+    const bool smazano = precteny && platform::RemoveIfUnchanged(soubor, *precteny, &chyba);
+    if (!smazano && chyba.empty()) {
         // Written anew since it was read: the next poll judges it.
         Protokol(LogTrace, "Zmenen, nesmazan " + jmeno);
         g_stabilni.Forget(soubor);
         return;
     }
-    std::error_code ec;
-    if (fs::remove(soubor, ec) && !ec) {
+    if (smazano) {
         Protokol(LogTrace, (poCteni ? "Smazano 2 " : "Smazano ") + jmeno);
         g_nesmazane.erase(soubor);
         g_stabilni.Forget(soubor);

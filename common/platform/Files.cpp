@@ -427,7 +427,7 @@ std::optional<FileLook> LookAt(int fd) {
     return LookOf(st);
 }
 
-bool RemoveIfUnchanged(const fs::path& file, const FileLook& read) {
+bool RemoveIfUnchanged(const fs::path& file, const FileLook& read, std::string* error) {
     const auto now = LookAt(file);
     if (!now) {
         return true;
@@ -435,7 +435,13 @@ bool RemoveIfUnchanged(const fs::path& file, const FileLook& read) {
     if (!(*now == read)) {
         return false;
     }
-    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+    if (::unlink(file.c_str()) == 0 || errno == ENOENT) {
+        return true;
+    }
+    if (error) {
+        *error = ErrnoText(errno);
+    }
+    return false;
 }
 
 bool StableFileCheck::IsStable(const fs::path& file) {

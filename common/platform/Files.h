@@ -87,8 +87,10 @@ std::optional<FileLook> LookAt(int fd);
 
 // Deletes a file consumed after use only while it is still the file that was read: a file
 // renamed over the name or rewritten in place since is left for the next look. True when the
-// file read is gone (removed now, or by someone else).
-bool RemoveIfUnchanged(const std::filesystem::path& file, const FileLook& read);
+// file read is gone (removed now, or by someone else). False with `error` left empty when
+// another file stands under the name; with the system's reason when the deletion failed.
+bool RemoveIfUnchanged(const std::filesystem::path& file, const FileLook& read,
+                       std::string* error = nullptr);
 
 // A file another program drops for us is taken only when it is not empty and has kept its
 // identity, size and modification time since a look at least a quiet period ago, whatever the

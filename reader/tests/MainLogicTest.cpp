@@ -304,7 +304,7 @@ TEST_F(DisplayTest, DisplayTxtIsTakenWhenCompleteThenDeletedAndAlternates) {
 
 TEST_F(DisplayTest, DisplayTxtThatCannotBeDeletedIsShownOnceUntilItChanges) {
     int removes = 0;
-    display.SetRemover([&](const fs::path&, std::string& error) {
+    display.SetRemover([&](const fs::path&, const platform::FileLook&, std::string& error) {
         ++removes;
         error = "Permission denied";
         return false;

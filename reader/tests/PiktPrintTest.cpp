@@ -201,14 +201,24 @@ TEST_F(PiktJobTest, PrintsEveryPageThenDeletesTheFile) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(PiktJobTest, FileIsReadWholeBeforeTheJobStarts) {
-    testsupport::WriteBytes(file, OneRunner());
-    // What the file turns into while the job runs no longer matters.
-    host.duringJob = [&] { testsupport::WriteBytes(file, "torn"); };
-    EXPECT_EQ(Print(), PiktResult::Printed);
-    ASSERT_EQ(host.pages.size(), 1u);
-    EXPECT_GT(Dark(host.pages[0], 0, 0, 827, 1169), 1000);
-    EXPECT_FALSE(fs::exists(file));
+// The job draws the file as it was read; a new file written under the name meanwhile, in place
+// or renamed over it, is not deleted with it but left for the next look.
+TEST_F(PiktJobTest, FileIsReadWholeBeforeTheJobStartsAndANewOneIsLeft) {
+    const std::string next = OneRunner(7) + OneRunner(8);
+    for (const bool renamed : {false, true}) {
+        testsupport::WriteBytes(file, OneRunner());
+        host.pages.clear();
+        host.duringJob = [&] {
+            testsupport::WriteBytes(renamed ? dir / "new.tmp" : file, next);
+            if (renamed) {
+                fs::rename(dir / "new.tmp", file);
+            }
+        };
+        EXPECT_EQ(Print(), PiktResult::Printed);
+        ASSERT_EQ(host.pages.size(), 1u);
+        EXPECT_GT(Dark(host.pages[0], 0, 0, 827, 1169), 1000);
+        EXPECT_EQ(testsupport::ReadBytes(file), next) << renamed;
+    }
 }
 
 TEST_F(PiktJobTest, FailedJobLeavesTheFileForTheNextRun) {
@@ -254,21 +264,18 @@ TEST_F(PiktJobTest, FileOfPartRecordsIsSetAsideWithAMessage) {
 }
 
 TEST_F(PiktJobTest, FileThatCannotBeDeletedIsReported) {
-    // A non-empty folder in the file's place cannot be removed, even by root.
-    auto block = [&] {
-        fs::remove(file);
-        fs::create_directories(file / "x");
-    };
     testsupport::WriteBytes(file, OneRunner());
-    host.duringJob = block;
-    EXPECT_EQ(Print(), PiktResult::Stuck);
+    fPikt::PiktHost failing = host.Make();
+    failing.remove = [](const fs::path&, const platform::FileLook&, std::string& error) {
+        error = "Operation not permitted";
+        return false;
+    };
+    EXPECT_EQ(TiskniPiktogramy(file, true, failing, error), PiktResult::Stuck);
     EXPECT_EQ(host.pages.size(), 1u);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0], "Nepodařilo se smazat " + file.string());
 
     // One that is already gone when the job ends is no failure.
-    fs::remove_all(file);
-    testsupport::WriteBytes(file, OneRunner());
     host.duringJob = [&] { fs::remove(file); };
     EXPECT_EQ(Print(), PiktResult::Printed);
     EXPECT_EQ(host.errors.size(), 1u);
