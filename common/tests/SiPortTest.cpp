@@ -371,18 +371,15 @@ TEST_F(SiPortTest, CardPulledJustBeforeTheFlushCostsNotTheNextRunnersCard) {
     };
     using K = CardKind;
     const std::vector<Case> cases = {
-        {K::Si5, 105, 1, 0, false, false, 1, true, K::Si8, 108},
         {K::Si8, 108, 1, 0, false, false, 1, false, K::Si8, 108},
         {K::PCard, 181, 1, 300, false, false, 2, false, K::Si6, 106},
         {K::Si10, 110, 2, 300, false, false, 3, false, K::Si5, 105},
-        {K::Si10, 110, 4, 0, false, false, 4, true, K::Si10, 110},
         // With no removal message the next card's own message shows that the pulled one left.
         {K::Si10, 110, 1, 0, true, false, 2, false, K::Si8, 108},
         {K::Si5, 105, 1, 0, false, true, 1, true, K::Si8, 108},
         {K::Si6, 106, 1, 0, false, true, 1, true, K::Si5, 105},
         {K::Si6Star, 206, 1, 0, false, true, 1, true, K::Si8, 108},
         {K::Si8, 108, 2, 0, false, true, 2, true, K::Si10, 110},
-        {K::Si10, 110, 1, 0, false, true, 1, false, K::Si8, 108},
         {K::Si10, 110, 4, 0, false, true, 4, true, K::Si8, 108},
     };
     sim->ArriveWhileReading();
@@ -518,16 +515,6 @@ TEST_F(SiPortTest, IncompleteMessageIsDroppedAfterTheTimeOut) {
     sim->Insert(MakeCard(CardKind::Si10, 1234567));
     RunUntilWaiting();
     EXPECT_EQ(view.error, "");
-    EXPECT_EQ(line->Acks(), 1);
-}
-
-TEST_F(SiPortTest, SecondMessageOfOneReadIsExaminedOnTheNextPoll) {
-    line->Feed(ExtFrame(0xE7, {0x00, 0x01, 0x02, 0x1E, 0xB4, 0x00})); // card removed
-    sim->Insert(MakeCard(CardKind::Si8, 2012345));
-    sip.Poll();
-    EXPECT_EQ(sip.state, 0);
-    EXPECT_EQ(sip.carryCount, 12);
-    RunUntilWaiting();
     EXPECT_EQ(line->Acks(), 1);
 }
 

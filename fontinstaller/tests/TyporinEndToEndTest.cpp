@@ -20,16 +20,13 @@
 #endif
 
 namespace fs = std::filesystem;
+using testsupport::Has;
 using testsupport::OffscreenProgram;
 using testsupport::ProgramLaunch;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The command the README gives to check that the font is installed.
 std::string ReadmeCheck() {

@@ -21,6 +21,7 @@
 #include <string>
 
 using namespace cardvanetest;
+using testsupport::Has;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 using State = std::map<std::string, std::string>;
@@ -33,27 +34,9 @@ uintmax_t SizeOf(const fs::path& file) {
     return ec ? 0 : n;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Settings files are Windows files: CR LF, Windows-1250.
 void WriteIni(const fs::path& file, const std::string& lines) {
-    std::string text;
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);) {
-        text += line + "\r\n";
-    }
-    WriteBytes(file, platform::Utf8ToCp1250(text));
-}
-
-// COM ports the test does not use stay unprobed, whatever devices the machine has.
-std::string DisableUnused(int from) {
-    std::string s = "[DisableCOM]\n";
-    for (int n = from; n <= 9; ++n) {
-        s += "COM" + std::to_string(n) + "=1\n";
-    }
-    return s;
+    WriteBytes(file, Windows(lines));
 }
 
 class CardvaneEndToEnd : public ::testing::Test {
@@ -85,10 +68,9 @@ protected:
 TEST_F(CardvaneEndToEnd, ReadsCardsShowsThemAndStoresSettingsAtClose) {
     Sisim sim(dir.Path(), "sim1");
     ASSERT_FALSE(sim.Slave().empty());
-    WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=0\nZavod=12\nEtapa=1\n") +
-                                    "[COM1]\nZarizeni=" + sim.Slave() +
-                                    "\nRezim=1\nInfoOkno=1\nPath=" + (dir / "data").string() +
-                                    "\n" + DisableUnused(2));
+    WriteIni(dir / "QZ_SI.ini",
+             Main("PodleRavlin=0\nZavod=12\nEtapa=1\n") + "[COM1]\nZarizeni=" + sim.Slave() +
+                 "\nRezim=1\nInfoOkno=1\nPath=" + (dir / "data").string() + "\n" + NoComPorts(2));
     Cardvane cv(program, dir.Path(), "cardvane");
 
     ASSERT_TRUE(cv.StateWhen([](State& s) {
@@ -155,7 +137,7 @@ TEST_F(CardvaneEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing) {
     Sisim sim(dir.Path(), "sim1");
     ASSERT_FALSE(sim.Slave().empty());
     WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=0\n") + "[COM1]\nZarizeni=" + sim.Slave() +
-                                    "\nRezim=1\n" + DisableUnused(2));
+                                    "\nRezim=1\n" + NoComPorts(2));
     Cardvane first(program, dir.Path(), "cardvane");
     ASSERT_TRUE(first.StateWhen([](State& s) { return s["COM1.state"] == "Waiting"; }))
         << first.Errors();
@@ -188,7 +170,7 @@ TEST_F(CardvaneEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing) {
 TEST_F(CardvaneEndToEnd, RavlinInfOutOfRangeKeepsTheRaceAndTheWindowSaysWhy) {
     WriteBytes(dir / "ravlin" / "Ravlin.inf",
                "[Ravlin]\r\nRok=2024\r\nZavod=0\r\nEtapa=2\r\nStart00=10.00\r\n");
-    WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=1\nZavod=12\nEtapa=1\n") + DisableUnused(1));
+    WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=1\nZavod=12\nEtapa=1\n") + NoComPorts(1));
     Cardvane cv(program, dir.Path(), "cardvane");
     ASSERT_TRUE(cv.StateWhen([](State& s) { return !s["zavod"].empty(); })) << cv.Errors();
     State s = cv.State();
@@ -215,10 +197,10 @@ TEST_F(CardvaneEndToEnd, ScreenshotOfTheMainWindowWithTwoActivePorts) {
                                       "Start00=10.00\r\nNazev=Jarní cena Brna\r\n"));
     const fs::path race = dir / "ravlin" / "Zav_2024" / "ZZ0012";
     fs::create_directories(race);
-    WriteIni(dir / "QZ_SI.ini",
-             Main("PodleRavlin=1\nComProDisplay=3\n") + "[COM1]\nZarizeni=" + sim1.Slave() +
-                 "\nRezim=1\n" + "[COM2]\nZarizeni=" + sim2.Slave() + "\nRezim=2\n" +
-                 "[COM3]\nZarizeni=" + display.Slave() + "\n" + DisableUnused(3));
+    WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=1\nComProDisplay=3\n") +
+                                    "[COM1]\nZarizeni=" + sim1.Slave() + "\nRezim=1\n" +
+                                    "[COM2]\nZarizeni=" + sim2.Slave() + "\nRezim=2\n" +
+                                    "[COM3]\nZarizeni=" + display.Slave() + "\n" + NoComPorts(3));
     const fs::path shot = dir / "shot.png";
     Cardvane cv(program, dir.Path(), "cardvane", {"CARDVANE_SCREENSHOT=" + shot.string()});
     ASSERT_TRUE(cv.StateWhen([](State& s) {

@@ -3,6 +3,7 @@
 // Running the real programs from the reader's tests: the station simulator on a
 // pseudo-terminal, and Cardvane offscreen in a folder of its own.
 
+#include "platform/Cp1250.h"
 #include "testsupport/PrintTestSupport.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/TempDir.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,26 @@ using printtest::EnsureQtApp;
 // Polls fn until it is true or the time is up.
 inline bool Eventually(const std::function<bool()>& fn, int seconds = 15) {
     return testsupport::Eventually(fn, seconds);
+}
+
+// Files the results program writes, and the settings: Windows-1250, CR LF.
+inline std::string Windows(const std::string& utf8Lines) {
+    std::string text;
+    std::istringstream in(utf8Lines);
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\r\n";
+    }
+    return platform::Utf8ToCp1250(text);
+}
+
+// The ports from `from` on are off: only those the test gives a device are probed, whatever
+// devices the machine has.
+inline std::string NoComPorts(int from = 1) {
+    std::string s = "[DisableCOM]\n";
+    for (int n = from; n <= 9; ++n) {
+        s += "COM" + std::to_string(n) + "=1\n";
+    }
+    return s;
 }
 
 #if defined(SISIM_PATH) && defined(CARDVANE_PATH)

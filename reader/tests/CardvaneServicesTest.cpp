@@ -25,35 +25,13 @@
 #include <vector>
 
 using namespace cardvanetest;
+using testsupport::Has;
 using testsupport::HttpServer;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 using State = std::map<std::string, std::string>;
 
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Files the results program writes: Windows-1250, CR LF.
-std::string Windows(const std::string& utf8Lines) {
-    std::string text;
-    std::istringstream in(utf8Lines);
-    for (std::string line; std::getline(in, line);) {
-        text += line + "\r\n";
-    }
-    return platform::Utf8ToCp1250(text);
-}
-
-// The ports from `from` on are off: only those the test gives a device are probed.
-std::string NoComPorts(int from = 1) {
-    std::string s = "[DisableCOM]\n";
-    for (int n = from; n <= 9; ++n) {
-        s += "COM" + std::to_string(n) + "=1\n";
-    }
-    return s;
-}
 
 // ---- a control-description file of one runner, as the results program writes it ----------
 

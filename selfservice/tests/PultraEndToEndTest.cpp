@@ -18,15 +18,12 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using testsupport::Has;
 using testsupport::OffscreenProgram;
 using testsupport::ReadBytes;
 using State = std::map<std::string, std::string>;
 
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 class PultraEndToEnd : public ::testing::Test {
 protected:

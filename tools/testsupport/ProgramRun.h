@@ -23,6 +23,11 @@ extern char** environ;
 
 namespace testsupport {
 
+// Whether a program's output or a file holds the text.
+inline bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // How a program is started beyond its folder and hooks: its arguments, and an environment
 // kept apart from the user's.
 struct ProgramLaunch {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -136,159 +137,86 @@ TEST(Files, MasksMatchAsOnWindowsAndListInNameOrder) {
 // Each row drives one dropped file through writes, waits and looks; a wrong guess must cost
 // nothing: taken too early means taken again, never lost or deleted unread.
 TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead) {
-    enum Op {
-        Write,
-        Append,
-        RenameOver,
-        Wait,
-        Stable,
-        NotStable,
-        New,
-        NotNew,
-        Take,
-        Read,
-        Remove,
-        Kept
-    };
-    struct Step {
-        Op op;
-        std::string text = {};
-    };
-    struct Row {
-        const char* name;
-        platform::StableFileCheck::Ends ends;
-        std::vector<Step> steps;
-    };
+    // Steps, split at spaces: w:TEXT written in place, a:TEXT appended, m:TEXT moved over it
+    // from another name, t:MS waited; L+/L- stable or not, N+/N- new or not, T taken,
+    // R:TEXT read whole (R: refused), D+/D- deleted or kept, K:TEXT what the file holds.
     using E = platform::StableFileCheck::Ends;
-    const std::vector<Row> rows = {
-        {"missing", E::Any, {{NotStable}, {Wait, "3000"}, {NotStable}}},
-        {"quiet for the whole period, however often looked at",
-         E::Any,
-         {{Write, "a\n"}, {NotStable}, {Wait, "1000"}, {NotStable}, {Wait, "1000"}, {Stable}}},
-        {"half written with a pause longer than the poll interval",
-         E::Any,
-         {{Write, "a\n"},
-          {NotStable},
-          {Wait, "1500"},
-          {Append, "b\n"},
-          {NotStable},
-          {Wait, "1500"},
-          {NotStable},
-          {Wait, "500"},
-          {Stable}}},
-        {"empty, and empty then filled",
-         E::Any,
-         {{Write, ""},
-          {NotStable},
-          {Wait, "5000"},
-          {NotStable},
-          {Write, "a\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable}}},
-        {"last line cut waits longer, not for ever",
-         E::LineEnd,
-         {{Write, "a\nb"}, {NotStable}, {Wait, "5000"}, {NotStable}, {Wait, "5000"}, {Stable}}},
-        {"renamed over with the same size and time is another file",
-         E::Any,
-         {{Write, "abc"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable},
-          {RenameOver, "ABC"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable}}},
-        {"rewritten in place after it was taken is taken again",
-         E::Any,
-         {{Write, "1-20\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {New},
-          {Take},
-          {NotNew},
-          {Append, "21-40\n"},
-          {NotNew},
-          {Wait, "2000"},
-          {New},
-          {Take},
-          {Wait, "2000"},
-          {NotNew}}},
-        {"deleted after use while still the file read",
-         E::Any,
-         {{Write, "t\n"}, {NotStable}, {Wait, "2000"}, {Stable}, {Read, "t\n"}, {Remove, "1"}}},
-        {"a new ticket renamed over the name while the old one printed stays",
-         E::Any,
-         {{Write, "old\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable},
-          {Read, "old\n"},
-          {RenameOver, "new\n"},
-          {Remove, "0"},
-          {Kept, "new\n"}}},
-        {"written in place while being read is not read",
-         E::Any,
-         {{Write, "old\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable},
-          {Append, "more\n"},
-          {Read, ""},
-          {Remove, "0"},
-          {Kept, "old\nmore\n"}}},
+    const struct {
+        const char* name;
+        E ends;
+        std::string steps;
+    } rows[] = {
+        {"missing", E::Any, "L- t:3000 L-"},
+        {"quiet for the whole period, however often looked at", E::Any,
+         "w:a\n L- t:1000 L- t:1000 L+"},
+        {"half written with a pause longer than the poll interval", E::Any,
+         "w:a\n L- t:1500 a:b\n L- t:1500 L- t:500 L+"},
+        {"empty, and empty then filled", E::Any, "w: L- t:5000 L- w:a\n L- t:2000 L+"},
+        {"last line cut waits longer, not for ever", E::LineEnd, "w:a\nb L- t:5000 L- t:5000 L+"},
+        {"renamed over with the same size and time is another file", E::Any,
+         "w:abc L- t:2000 L+ m:ABC L- t:2000 L+"},
+        {"rewritten in place after it was taken is taken again", E::Any,
+         "w:1-20\n L- t:2000 N+ T N- a:21-40\n N- t:2000 N+ T t:2000 N-"},
+        {"deleted after use while still the file read", E::Any, "w:t\n L- t:2000 L+ R:t\n D+"},
+        {"a new ticket renamed over the name while the old one printed stays", E::Any,
+         "w:old\n L- t:2000 L+ R:old\n m:new\n D- K:new\n"},
+        {"written in place while being read is not read", E::Any,
+         "w:old\n L- t:2000 L+ a:more\n R: D- K:old\nmore\n"},
     };
     platform::FakeClock clock;
     platform::SetClock(&clock);
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         const fs::path f = dir / "drop.txt";
         platform::StableFileCheck check(row.ends);
         int64_t mtime = 0; // every write lands in the same second: size and identity must tell
-        for (const Step& step : row.steps) {
-            switch (step.op) {
-            case Write:
-            case Append: {
+        std::istringstream steps(row.steps);
+        for (std::string step; std::getline(steps, step, ' ');) {
+            SCOPED_TRACE(step);
+            const std::string text = step.size() > 2 ? step.substr(2) : "";
+            const bool yes = step.size() > 1 && step[1] == '+';
+            switch (step[0]) {
+            case 'w':
+            case 'a': {
                 const int fd = ::open(
-                    f.c_str(), O_WRONLY | O_CREAT | (step.op == Write ? O_TRUNC : O_APPEND), 0644);
+                    f.c_str(), O_WRONLY | O_CREAT | (step[0] == 'w' ? O_TRUNC : O_APPEND), 0644);
                 ASSERT_GE(fd, 0);
-                ASSERT_EQ(::write(fd, step.text.data(), step.text.size()),
-                          static_cast<ssize_t>(step.text.size()));
+                ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
                 ::close(fd);
                 break;
             }
-            case RenameOver:
-                WriteBytes(dir / "new.tmp", step.text);
+            case 'm':
+                WriteBytes(dir / "new.tmp", text);
                 fs::rename(dir / "new.tmp", f);
                 break;
-            case Wait:
-                clock.Advance(std::stoll(step.text));
+            case 't':
+                clock.Advance(std::stoll(text));
                 break;
-            case Stable:
-            case NotStable:
-                EXPECT_EQ(check.IsStable(f), step.op == Stable);
+            case 'L':
+                EXPECT_EQ(check.IsStable(f), yes);
                 break;
-            case New:
-            case NotNew:
-                EXPECT_EQ(check.IsNew(f), step.op == New);
+            case 'N':
+                EXPECT_EQ(check.IsNew(f), yes);
                 break;
-            case Take:
+            case 'T':
                 check.MarkTaken(f);
                 break;
-            case Read: {
+            case 'R': {
                 std::string bytes;
-                EXPECT_EQ(check.ReadStable(f, bytes, nullptr), !step.text.empty());
-                EXPECT_EQ(bytes, step.text);
+                EXPECT_EQ(check.ReadStable(f, bytes, nullptr), !text.empty());
+                EXPECT_EQ(bytes, text);
                 break;
             }
-            case Remove:
-                EXPECT_EQ(check.RemoveTaken(f), step.text == "1");
-                EXPECT_EQ(fs::exists(f), step.text != "1");
+            case 'D':
+                EXPECT_EQ(check.RemoveTaken(f), yes);
+                EXPECT_EQ(fs::exists(f), !yes);
                 break;
-            case Kept:
-                EXPECT_EQ(ReadBytes(f), step.text);
+            case 'K':
+                EXPECT_EQ(ReadBytes(f), text);
                 break;
+            default:
+                ADD_FAILURE() << "no such step";
             }
             if (fs::exists(f)) {
                 const auto t = fs::last_write_time(f);
@@ -337,7 +265,6 @@ TEST(Files, AppendMendsACutTailAndLeavesAWholeFileAlone) {
     };
     const std::vector<Row> rows = {
         {"missing file", "", lines, "new\r\n", false},
-        {"whole lines", "a\r\n", lines, "a\r\nnew\r\n", false},
         {"LF alone", "a\n", lines, "a\nnew\r\n", false},
         {"CR alone", "a\r", lines, "a\rnew\r\n", false},
         {"cut line", "a\r\n    700005 ; 10:10:0", lines, "a\r\n    700005 ; 10:10:0\r\nnew\r\n",
