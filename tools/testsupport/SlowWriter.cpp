@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -108,6 +109,39 @@ void SlowWriter::Write(size_t step) {
         ::close(fd_);
         fd_ = -1;
     }
+}
+
+const char* const kSlowOptionsUsage =
+    "  --slow                 write each file in 2 pieces 3 s apart, opening it by name again\n"
+    "  --slow-pieces N        in N pieces             --slow-pause ms   with this pause\n"
+    "  --slow-way inplace|byname|renamed              --slow-empty-first  made empty first\n";
+
+int TakeSlowOption(int argc, char** argv, int i, std::optional<SlowWriter::How>& how) {
+    const std::string a = argv[i];
+    if (a.rfind("--slow", 0) != 0) {
+        return 0;
+    }
+    if (!how) {
+        how = SlowWriter::How{.way = SlowWriter::Way::ByName, .pauseMs = 3000};
+    }
+    if (a == "--slow" || a == "--slow-empty-first") {
+        how->emptyFirst = how->emptyFirst || a == "--slow-empty-first";
+        return 1;
+    }
+    const std::string v = i + 1 < argc ? argv[i + 1] : "";
+    const long n = std::atol(v.c_str());
+    if (a == "--slow-pieces" && n > 0) {
+        how->pieces = static_cast<int>(n);
+    } else if (a == "--slow-pause" && (n > 0 || v == "0")) {
+        how->pauseMs = n;
+    } else if (a == "--slow-way" && (v == "inplace" || v == "byname" || v == "renamed")) {
+        how->way = v == "inplace"  ? SlowWriter::Way::InPlace
+                   : v == "byname" ? SlowWriter::Way::ByName
+                                   : SlowWriter::Way::RenamedOver;
+    } else {
+        return -1;
+    }
+    return 2;
 }
 
 } // namespace testsupport

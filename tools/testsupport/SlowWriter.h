@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,11 @@ private:
     int fd_ = -1;
     std::string error_;
 };
+
+// The slow writer's command-line options of the results-program doubles.
+extern const char* const kSlowOptionsUsage;
+// Takes the option at argv[i] (and its value) into `how`, set to 2 pieces 3 s apart by name by the
+// first of them: how many arguments it used, 0 when it is none of them, -1 when it is wrong.
+int TakeSlowOption(int argc, char** argv, int i, std::optional<SlowWriter::How>& how);
 
 } // namespace testsupport
