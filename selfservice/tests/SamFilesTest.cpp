@@ -2,9 +2,9 @@
 #include "KioskTestSupport.h"
 #include "PultraLogic.h"
 #include "fAdminLogic.h"
+#include "testsupport/SlowWriter.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -259,17 +259,16 @@ TEST_F(SamFiles, FilesWrittenInPiecesAreTakenWhole) {
             Poll(mask, row.guid);
             ASSERT_EQ(MaxID, 1);
         }
-        const std::string first = platform::Utf8ToCp1250(row.first);
-        const std::string rest = platform::Utf8ToCp1250(row.rest);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, first.data(), first.size(), 0), ssize_t(first.size()));
+        testsupport::SlowWriter writer(file, platform::Utf8ToCp1250(row.first + row.rest),
+                                       {.cuts = {platform::Utf8ToCp1250(row.first).size()},
+                                        .pauseMs = row.pauseMs,
+                                        .truncate = false},
+                                       clock);
+        writer.Step();
         Poll(mask, row.guid);
         clock.Advance(row.pauseMs);
         Poll(mask, row.guid);
-        ASSERT_EQ(::pwrite(fd, rest.data(), rest.size(), off_t(first.size())),
-                  ssize_t(rest.size()));
-        ::close(fd);
+        writer.Step();
         Poll(mask, row.guid);
         clock.Advance(platform::StableFileCheck::kQuietMs);
         EXPECT_EQ(Poll(mask, row.guid), row.guid.empty() ? VysledekNic : VysledekOK);
