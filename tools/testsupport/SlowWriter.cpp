@@ -26,7 +26,9 @@ SlowWriter::SlowWriter(std::filesystem::path file, std::string bytes, How how,
             ends_.push_back(bytes_.size() * i / n);
         }
     }
-    steps_ = ends_.size() + (how_.emptyFirst ? 1 : 0);
+    if (how_.emptyFirst) {
+        ends_.insert(ends_.begin(), 0); // a piece of nothing that cuts the file
+    }
 }
 
 SlowWriter::~SlowWriter() {
@@ -40,14 +42,14 @@ bool SlowWriter::Step() {
     if (start_ < 0) {
         start_ = now;
     }
-    while (done_ < steps_ && start_ + static_cast<int64_t>(done_) * how_.pauseMs <= now) {
+    while (done_ < ends_.size() && start_ + static_cast<int64_t>(done_) * how_.pauseMs <= now) {
         Write(done_++);
     }
-    return done_ < steps_;
+    return done_ < ends_.size();
 }
 
 void SlowWriter::Finish() {
-    while (done_ < steps_) {
+    while (done_ < ends_.size()) {
         Write(done_++);
     }
 }
@@ -65,22 +67,7 @@ void SlowWriter::Failed(const char* what) {
     }
 }
 
-void SlowWriter::Write(size_t step) {
-    const bool first = step == 0;
-    const bool last = step + 1 == steps_;
-    const int cut = first && how_.truncate ? O_TRUNC : 0;
-    if (how_.emptyFirst && first) {
-        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            Failed("open");
-        } else if (how_.way == Way::InPlace) {
-            fd_ = fd;
-        } else {
-            ::close(fd);
-        }
-        return;
-    }
-    const size_t piece = step - (how_.emptyFirst ? 1 : 0);
+void SlowWriter::Write(size_t piece) {
     const size_t from = piece == 0 ? 0 : ends_[piece - 1];
     const std::string_view bytes = std::string_view(bytes_).substr(from, ends_[piece] - from);
     if (how_.way == Way::RenamedOver) {
@@ -91,6 +78,7 @@ void SlowWriter::Write(size_t step) {
         return;
     }
     if (how_.way == Way::ByName || fd_ < 0) {
+        const int cut = piece == 0 && (how_.truncate || how_.emptyFirst) ? O_TRUNC : 0;
         const int append = how_.way == Way::ByName ? O_APPEND : 0;
         fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | cut | append, 0644);
     }
@@ -105,7 +93,7 @@ void SlowWriter::Write(size_t step) {
     if (n != static_cast<ssize_t>(bytes.size())) {
         Failed("write");
     }
-    if (how_.way == Way::ByName || last) {
+    if (how_.way == Way::ByName || piece + 1 == ends_.size()) {
         ::close(fd_);
         fd_ = -1;
     }

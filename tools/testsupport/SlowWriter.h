@@ -46,10 +46,9 @@ public:
     void Run();
     // What failed, empty while every write succeeded.
     const std::string& Error() const { return error_; }
-    const std::filesystem::path& File() const { return file_; }
 
 private:
-    void Write(size_t step);
+    void Write(size_t piece);
     void Failed(const char* what);
 
     std::filesystem::path file_;
@@ -57,8 +56,7 @@ private:
     How how_;
     platform::Clock& clock_;
     std::vector<size_t> ends_; // where each piece ends
-    size_t steps_ = 0;         // the empty file first, if asked, then each piece
-    size_t done_ = 0;
+    size_t done_ = 0;          // pieces written
     int64_t start_ = -1;
     int fd_ = -1;
     std::string error_;
