@@ -5,6 +5,7 @@
 #include "SI_Typ.h"
 #include "platform/Cp1250.h"
 #include "testsupport/HttpServer.h"
+#include "testsupport/SlowWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testsupport::HttpServer;
 using testsupport::ReadBytes;
+using testsupport::SlowWriter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -574,11 +576,15 @@ TEST_F(OrisService, RequestStillBeingWrittenIsWaitedForAndAnsweredWhole) {
                                            {"cut in the method, 5 s", cut, 5000},
                                            {"empty, 3.5 s", "", 3500}}) {
         SCOPED_TRACE(row.what);
-        WriteBytes(Import() / "P1.ori", row.first);
+        // The rest comes a pass and the row's pause later.
+        const int64_t pause = platform::StableFileCheck::kQuietMs + row.pauseMs;
+        SlowWriter writer(Import() / "P1.ori", Header("TestCardvane"),
+                          {.cuts = {row.first.size()}, .pauseMs = pause}, clock);
+        writer.Step();
         Pass();
         Pass(row.pauseMs);
         EXPECT_FALSE(fs::exists(Import() / "P1.orr"));
-        WriteBytes(Import() / "P1.ori", Header("TestCardvane"));
+        writer.Step();
         Pass();
         Pass();
         EXPECT_FALSE(fs::exists(Import() / "P1.ori"));
@@ -587,8 +593,7 @@ TEST_F(OrisService, RequestStillBeingWrittenIsWaitedForAndAnsweredWhole) {
     }
     auto renaming = std::make_unique<SilentDownloader>();
     renaming->during = [&] {
-        WriteBytes(Import() / "new.tmp", Header("TestCardvane"));
-        fs::rename(Import() / "new.tmp", Import() / "P1.ori");
+        platform::WriteFileAtomic(Import() / "P1.ori", Header("TestCardvane"), nullptr);
     };
     MakeService(std::move(renaming));
     SCOPED_TRACE("renamed over while answered");

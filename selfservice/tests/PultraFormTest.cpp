@@ -12,6 +12,7 @@
 #include "fNactiCip.h"
 #include "fVyberBTN.h"
 #include "testsupport/QtApp.h"
+#include "testsupport/SlowWriter.h"
 
 #include <gmock/gmock.h>
 
@@ -391,5 +392,58 @@ TEST_F(PultraForm, EachSignalWithEachFormOpenEndsThroughTheFormsClose) {
             }
             f.potom();
         }
+    }
+}
+
+// The results program writing Pultra.inf or the runners' export slowly, through one open file
+// or empty first, with pauses longer than the kiosk's polls: the kiosk keeps its race, its
+// runners and its name meanwhile, and ends with the whole new file, even when the export's stamp
+// stays the one taken before.
+TEST_F(PultraForm, FilesTheResultsProgramWritesSlowlyAreTakenWhole) {
+    using testsupport::SlowWriter;
+    struct Row {
+        const char* what;
+        bool inf; // else the runners' export
+        SlowWriter::How how;
+        const char* said = ""; // on the system line meanwhile
+    };
+    const SlowWriter::How emptyFirst = {.pieces = 1, .emptyFirst = true};
+    int n = 0;
+    for (Row row : std::vector<Row>{
+             {"Pultra.inf in place, pause longer than a poll", true, {}, "neúplný, chybí:"},
+             {"Pultra.inf empty, then filled", true, emptyFirst},
+             {"export in place, pause longer than a poll", false, {}},
+             {"export empty, then filled", false, emptyFirst}}) {
+        SCOPED_TRACE(row.what);
+        const std::string before = Inf.Nazev;
+        const std::string nazev = "Slowly " + std::to_string(++n);
+        row.how.pauseMs =
+            (row.inf ? TPultra_Main::TimerParamRavlinMs : TPultra_Main::TimerVstupniDataMs) * 5 / 2;
+        sam->slow = row.how;
+        if (row.inf) {
+            sam->inf.nazev = nazev;
+            ASSERT_TRUE(sam->WritePultraInf());
+        } else {
+            sam->runners.back().name = nazev;
+            ASSERT_TRUE(sam->ExportRunners());
+        }
+        std::string said;
+        for (int ms = 1000; ms <= 5 * TPultra_Main::TimerParamRavlinMs; ms += 1000) {
+            sam->Poll();
+            if (ms % TPultra_Main::TimerVstupniDataMs == 0) {
+                form->TimerVstupniDataTimer();
+            }
+            if (ms % TPultra_Main::TimerParamRavlinMs == 0) {
+                form->TimerParamRavlinTimer();
+            }
+            ASSERT_EQ(SI_Typ::Zavod, 7);
+            ASSERT_GT(SISam_Proc::MaxID, 0);
+            ASSERT_TRUE(Inf.Nazev == before || Inf.Nazev == nazev) << Inf.Nazev;
+            said += form->SystemLine()->text().toStdString() + "\n";
+            clock.Advance(1000);
+        }
+        EXPECT_THAT(said, ::testing::HasSubstr(row.said));
+        EXPECT_EQ(SISam_Proc::MaxID, sam->runners.back().id);
+        EXPECT_EQ(row.inf ? Inf.Nazev : SISam_Proc::Zavodnik(SISam_Proc::MaxID)->Jmeno, nazev);
     }
 }

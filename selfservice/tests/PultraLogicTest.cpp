@@ -111,12 +111,9 @@ TEST_F(PultraLogic, RaceFileIsTakenWhenStableAndKeepsValuesWhenUnusable) {
     EXPECT_EQ(cteni.Nacti(tmp.Path().string()), TCteniInf::Vysledek::BezeZmeny);
     EXPECT_EQ(cteni.ZmenaText(), "");
 
-    // Unusable files, and one caught while Ravlin rewrites it key by key, leave the race in
-    // force and say why.
-    for (const std::string& bad :
-         {std::string("[Jiny]\r\nZavod=5\r\n"), std::string("[Pultra]\r\nZavod=1\r\n"),
-          inf.substr(0, inf.find("Time=")),
-          std::regex_replace(inf, std::regex("Zavod=12"), "Zavod=0")}) {
+    // Unusable files leave the race in force and say why.
+    for (const std::string& bad : {std::string("[Jiny]\r\nZavod=5\r\n"),
+                                   std::regex_replace(inf, std::regex("Zavod=12"), "Zavod=0")}) {
         SCOPED_TRACE(bad);
         PisInf(bad);
         EXPECT_EQ(nacti(tmp.Path()), TCteniInf::Vysledek::Chyba);

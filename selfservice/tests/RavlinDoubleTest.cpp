@@ -69,13 +69,14 @@ TEST_F(WithRavlin, ChangesAppliedRefusedDelayedOrUnanswered) {
     // Late and slowly written answers wait; a silent Ravlin leaves nothing.
     ravlin.refuse.clear();
     ravlin.delayMs = 1000;
-    ravlin.slowWrites = true;
+    ravlin.slow = testsupport::SlowWriter::How{.pauseMs = 500};
     pocitac.guidy = {"{B}", "{C}"};
     guid = Ask({"ChangeSIcard", "", "", "", RadekPozadavku(Zavodnici[2]), "3;X;X;777;X;X;0.00;"});
     EXPECT_EQ(Poll("*.odp", guid), VysledekNic);
     clock.Advance(1000);
     ravlin.Poll(); // first half
     EXPECT_EQ(Poll("*.odp", guid), VysledekNic);
+    clock.Advance(500);
     ravlin.Poll();                               // the rest
     EXPECT_EQ(Poll("*.odp", guid), VysledekNic); // changed since the last look
     clock.Advance(platform::StableFileCheck::kQuietMs);

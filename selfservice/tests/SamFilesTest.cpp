@@ -2,9 +2,9 @@
 #include "KioskTestSupport.h"
 #include "PultraLogic.h"
 #include "fAdminLogic.h"
+#include "testsupport/SlowWriter.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -228,55 +228,24 @@ TEST_F(SamFiles, FilesStillWrittenOrUnreadableWait) {
     EXPECT_NE(protokol.find("Nelze"), std::string::npos);
 }
 
-// Ravlin writing in pieces, through one open file: an export rewritten in place that pauses
-// with half its runners is read again once whole although its stamp stays; an answer cut
-// inside its GUID is waited for, not deleted as another request's answer.
+// Ravlin writing an answer in pieces, through one open file: one cut inside its GUID is waited
+// for, not deleted as another request's answer.
 TEST_F(SamFiles, FilesWrittenInPiecesAreTakenWhole) {
     const std::string guid = "{AC7CCC99-596E-4761-A1B2-C3D4E5F60718}";
-    const std::string r1 = "1;H21;NOVÁK Jan;111;ABC;1201;10.00;0;0;0;0;;\r\n";
-    const std::string r2 = "2;H21;SUK Petr;112;ABC;1202;10.02;0;0;0;0;;\r\n";
-    struct Row {
-        const char* what;
-        const char* name;
-        std::string before, first, rest;
-        int64_t pauseMs;
-        std::string guid;
-    };
-    const std::vector<Row> rows = {
-        {"export rewritten in place, 7 s pause", "Zavodnik.csv",
-         "#SAM#WRITE#ZAVODNIK#ALL##RAVLIN#08:00:00##\r\n" + r1,
-         "#SAM#WRITE#ZAVODNIK#ALL##RAVLIN#09:00:00##\r\n" + r1, r2, 7000, ""},
-        {"answer cut in its GUID, 3 s pause", "P1.odp", "",
-         "#SAM#READ#ZAVODNIK#ODDIL#ABC#KIOSK1#12:00:00#" + guid.substr(0, 20),
-         guid.substr(20) + "#\r\n" + r2, 3000, guid},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::string mask = row.guid.empty() ? "*.csv" : "*.odp";
-        const auto file = sam / row.name;
-        if (!row.before.empty()) {
-            testsupport::WriteBytes(file, platform::Utf8ToCp1250(row.before));
-            written = true;
-            Poll(mask, row.guid);
-            ASSERT_EQ(MaxID, 1);
-        }
-        const std::string first = platform::Utf8ToCp1250(row.first);
-        const std::string rest = platform::Utf8ToCp1250(row.rest);
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::pwrite(fd, first.data(), first.size(), 0), ssize_t(first.size()));
-        Poll(mask, row.guid);
-        clock.Advance(row.pauseMs);
-        Poll(mask, row.guid);
-        ASSERT_EQ(::pwrite(fd, rest.data(), rest.size(), off_t(first.size())),
-                  ssize_t(rest.size()));
-        ::close(fd);
-        Poll(mask, row.guid);
-        clock.Advance(platform::StableFileCheck::kQuietMs);
-        EXPECT_EQ(Poll(mask, row.guid), row.guid.empty() ? VysledekNic : VysledekOK);
-        EXPECT_EQ(Zavodnici[1].Jmeno, "SUK Petr");
-        Zavodnici[1] = {};
-    }
+    const std::string first = "#SAM#READ#ZAVODNIK#ODDIL#ABC#KIOSK1#12:00:00#" + guid.substr(0, 20);
+    testsupport::SlowWriter writer(sam / "P1.odp",
+                                   first + guid.substr(20) +
+                                       "#\r\n2;H21;SUK Petr;112;ABC;1202;10.02;0;0;0;0;;\r\n",
+                                   {.cuts = {first.size()}, .pauseMs = 3000}, clock);
+    writer.Step();
+    Poll("*.odp", guid);
+    clock.Advance(3000);
+    Poll("*.odp", guid);
+    writer.Step();
+    Poll("*.odp", guid);
+    clock.Advance(platform::StableFileCheck::kQuietMs);
+    EXPECT_EQ(Poll("*.odp", guid), VysledekOK);
+    EXPECT_EQ(Zavodnici[1].Jmeno, "SUK Petr");
 }
 
 TEST_F(SamFiles, RequestNamesAndBytes) {

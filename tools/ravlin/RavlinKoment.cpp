@@ -111,6 +111,9 @@ bool RavlinKoment::WriteInf(bool half) {
     }
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
+    if (slow) {
+        return WriteSlowly(InfFile(), s);
+    }
     std::ofstream out(InfFile(), std::ios::binary | std::ios::trunc);
     out << s;
     return static_cast<bool>(out);
@@ -141,7 +144,15 @@ bool RavlinKoment::ExportCompetitors() {
     }
     std::error_code ec;
     std::filesystem::create_directories(KomentDir(), ec);
-    return platform::WriteFileAtomic(ExportFile(), bytes, nullptr);
+    return slow ? WriteSlowly(ExportFile(), bytes)
+                : platform::WriteFileAtomic(ExportFile(), bytes, nullptr);
+}
+
+bool RavlinKoment::WriteSlowly(const std::filesystem::path& file, const std::string& bytes) const {
+    platform::SystemClock clock;
+    testsupport::SlowWriter writer(file, bytes, *slow, clock);
+    writer.Run();
+    return writer.Error().empty();
 }
 
 std::string RavlinKoment::Line(const Punch& p) {

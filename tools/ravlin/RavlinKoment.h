@@ -1,7 +1,10 @@
 #pragma once
 
+#include "testsupport/SlowWriter.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,8 @@ public:
     HlasvelInf inf;
     std::vector<Competitor> competitors;
     std::vector<Punch> punches; // in the order they are appended
+    // Hlasvel.inf and the export are written by the slow writer, in real time.
+    std::optional<testsupport::SlowWriter::How> slow;
 
     // Two categories and a dozen runners with controls 31, 32 and the finish; their punches
     // from the zero time on, spaced so that the places differ.
@@ -71,6 +76,8 @@ public:
     static std::string Line(const Punch& p);
 
 private:
+    bool WriteSlowly(const std::filesystem::path& file, const std::string& bytes) const;
+
     std::filesystem::path dir_;
     size_t next_ = 0;
 };

@@ -105,8 +105,8 @@ fs::path RavlinSam::SamDir() const {
 
 bool RavlinSam::Write(const fs::path& file, const std::string& utf8, int64_t due) {
     const std::string bytes = platform::Utf8ToCp1250(utf8);
-    if (slowWrites || due > clock_.MonotonicMs()) {
-        pending_.push_back(Pending{file, bytes, due, 0});
+    if (slow || due > clock_.MonotonicMs()) {
+        pending_.push_back(Pending{file, bytes, due, nullptr});
         return true;
     }
     std::string error;
@@ -134,6 +134,9 @@ bool RavlinSam::WritePultraInf() {
         line("DruhZav", std::to_string(inf.druhZav)) +
         line("SIAdmin", std::to_string(inf.siAdmin)) + line("Nazev", inf.nazev) +
         line("Date", inf.date) + line("Time", inf.time);
+    if (slow) {
+        return Write(ravlinDir_ / "Pultra.inf", text);
+    }
     std::string error;
     const bool ok =
         platform::WriteFileAtomic(ravlinDir_ / "Pultra.inf", platform::Utf8ToCp1250(text), &error);
@@ -292,24 +295,28 @@ int RavlinSam::Poll() {
             ++it;
             continue;
         }
-        // Slowly: the first half replaces the file now, the rest follows at the next poll.
         std::string error;
-        if (!slowWrites) {
+        bool more = false;
+        if (!slow) {
             platform::WriteFileAtomic(it->file, it->bytes, &error);
-            it->written = it->bytes.size();
-        } else if (it->written == 0) {
-            const size_t half = std::max<size_t>(it->bytes.size() / 2, 1);
-            if (platform::WriteFileAtomic(it->file, it->bytes.substr(0, half), &error)) {
-                it->written = half;
+        } else {
+            if (!it->writer) {
+                it->writer =
+                    std::make_unique<testsupport::SlowWriter>(it->file, it->bytes, *slow, clock_);
             }
-        } else if (platform::AppendWhole(it->file, std::string_view(it->bytes).substr(it->written),
-                                         &error)) {
-            it->written = it->bytes.size();
+            // One version of a file is written whole before the next one is begun.
+            if (std::any_of(std::next(it), pending_.end(),
+                            [&](const Pending& p) { return p.file == it->file && p.due <= now; })) {
+                it->writer->Finish();
+            } else {
+                more = it->writer->Step();
+            }
+            error = it->writer->Error();
         }
         if (!error.empty()) {
             events.push_back("write failed: " + error);
         }
-        if (it->written >= it->bytes.size()) {
+        if (!more) {
             events.push_back("written " + it->file.filename().string());
             it = pending_.erase(it);
         } else {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "testsupport/SlowWriter.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,10 +83,11 @@ public:
     std::string computer = "RAVLIN"; // the computer field of the exports
 
     // Faults on demand.
-    int64_t delayMs = 0;     // answers wait this long
-    std::string refuse;      // non-empty: changes are refused with ERR=<text>
-    bool silent = false;     // requests are taken and deleted, never answered
-    bool slowWrites = false; // files are written in two halves, one per poll
+    int64_t delayMs = 0; // answers wait this long
+    std::string refuse;  // non-empty: changes are refused with ERR=<text>
+    bool silent = false; // requests are taken and deleted, never answered
+    // Files are written by the slow writer, started at the poll they are due, stepped by polls.
+    std::optional<testsupport::SlowWriter::How> slow;
     // Changes not made though answered as if: the header alone, a line of a runner the
     // request did not name, or the named runners' lines as they stand.
     bool headerOnly = false;
@@ -109,7 +113,7 @@ private:
         std::filesystem::path file;
         std::string bytes;
         int64_t due = 0;
-        size_t written = 0;
+        std::unique_ptr<testsupport::SlowWriter> writer;
     };
     bool Write(const std::filesystem::path& file, const std::string& utf8, int64_t due = 0);
     void Answer(const std::filesystem::path& request, const std::string& bytes);

@@ -19,10 +19,12 @@ void OnSignal(int) {
 }
 
 int Usage() {
-    std::cerr << "usage: ravlinkoment --dir <Ravlin folder> [--race N] [--interval ms]\n"
-                 "Writes Hlasvel.inf and a sample race's competitor export, then appends its\n"
-                 "punches to the Cil and Dis exports, one per interval, until all are written or\n"
-                 "it is stopped.\n";
+    std::cerr
+        << "usage: ravlinkoment --dir <Ravlin folder> [--race N] [--interval ms] [--slow...]\n"
+           "Writes Hlasvel.inf and a sample race's competitor export, then appends its\n"
+           "punches to the Cil and Dis exports, one per interval, until all are written or\n"
+           "it is stopped.\n"
+        << testsupport::kSlowOptionsUsage;
     return 2;
 }
 
@@ -32,10 +34,16 @@ int main(int argc, char** argv) {
     std::string dir;
     int race = 7;
     long interval = 500;
+    std::optional<testsupport::SlowWriter::How> slow;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--dir" && more) {
+        if (const int used = testsupport::TakeSlowOption(argc, argv, i, slow); used != 0) {
+            if (used < 0) {
+                return Usage();
+            }
+            i += used - 1;
+        } else if (a == "--dir" && more) {
             dir = argv[++i];
         } else if (a == "--race" && more) {
             race = std::atoi(argv[++i]);
@@ -51,6 +59,7 @@ int main(int argc, char** argv) {
     ravlin::RavlinKoment r(dir);
     r.inf.zavod = race;
     r.SampleRace();
+    r.slow = slow;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!r.WriteInf() || !r.ExportCompetitors()) {

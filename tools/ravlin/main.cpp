@@ -18,12 +18,14 @@ void OnSignal(int) {
 }
 
 int Usage() {
-    std::cerr << "usage: ravlinsam --dir <Ravlin folder> [--race N] [--delay ms] [--refuse text]\n"
-                 "                 [--silent] [--slow] [--header-only] [--other-runner] [--once]\n"
-                 "Writes Pultra.inf and a sample race's exports, then answers the kiosk's\n"
-                 "requests until stopped (--once: one pass). --header-only and --other-runner\n"
-                 "answer a change with the header alone or with another runner's line, and do\n"
-                 "not make it.\n";
+    std::cerr
+        << "usage: ravlinsam --dir <Ravlin folder> [--race N] [--delay ms] [--refuse text]\n"
+           "                 [--silent] [--slow...] [--header-only] [--other-runner] [--once]\n"
+           "Writes Pultra.inf and a sample race's exports, then answers the kiosk's\n"
+           "requests until stopped (--once: one pass). --header-only and --other-runner\n"
+           "answer a change with the header alone or with another runner's line, and do\n"
+           "not make it.\n"
+        << testsupport::kSlowOptionsUsage;
     return 2;
 }
 
@@ -35,14 +37,19 @@ int main(int argc, char** argv) {
     int64_t delay = 0;
     std::string refuse;
     bool silent = false;
-    bool slow = false;
+    std::optional<testsupport::SlowWriter::How> slow;
     bool once = false;
     bool headerOnly = false;
     bool otherRunner = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--dir" && more) {
+        if (const int used = testsupport::TakeSlowOption(argc, argv, i, slow); used != 0) {
+            if (used < 0) {
+                return Usage();
+            }
+            i += used - 1;
+        } else if (a == "--dir" && more) {
             dir = argv[++i];
         } else if (a == "--race" && more) {
             race = std::atoi(argv[++i]);
@@ -52,8 +59,6 @@ int main(int argc, char** argv) {
             refuse = argv[++i];
         } else if (a == "--silent") {
             silent = true;
-        } else if (a == "--slow") {
-            slow = true;
         } else if (a == "--header-only") {
             headerOnly = true;
         } else if (a == "--other-runner") {
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
     sam.delayMs = delay;
     sam.refuse = refuse;
     sam.silent = silent;
-    sam.slowWrites = slow;
+    sam.slow = slow;
     sam.headerOnly = headerOnly;
     sam.otherRunner = otherRunner;
     std::signal(SIGINT, OnSignal);

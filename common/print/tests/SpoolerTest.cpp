@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "testsupport/PrintTestSupport.h"
+#include "testsupport/SlowWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <QPainter>
@@ -13,11 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <regex>
-#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -451,39 +450,32 @@ TEST_F(Spooler, NextRunGoesAheadWhileAMessageIsUp) {
 TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
     ini.WriteInteger("DefPrint", "Cyklus", 1);
     Make();
-    const auto ticks = [&](int n) {
-        for (int i = 0; i < n; ++i) {
+    using testsupport::SlowWriter;
+    struct Row {
+        const char* what;
+        SlowWriter::How how; // the writer keeps the file open between its pieces
+        bool renamedOver;
+    };
+    const std::string whole = "one\r\ntwo\r\n";
+    size_t pdfs = 0;
+    for (const Row& row : std::vector<Row>{
+             {"pause 1.5 s", {.cuts = {5}, .pauseMs = 1500}, false},
+             {"empty, 3.5 s", {.pieces = 1, .pauseMs = 3500, .emptyFirst = true}, false},
+             {"renamed over while printing", {.pieces = 1}, true}}) {
+        SCOPED_TRACE(row.what);
+        SlowWriter writer(PrintDir() / "a.txt", row.renamedOver ? "one\r\n" : whole, row.how,
+                          clock);
+        if (row.renamedOver) {
+            files.afterRead = [&] {
+                SlowWriter(PrintDir() / "a.txt", whole, {.way = SlowWriter::Way::RenamedOver})
+                    .Finish();
+            };
+        }
+        for (int64_t i = 0; i < row.how.pauseMs / 500 + 20; ++i) {
+            writer.Step();
             spooler->TimerPrinterTimer();
             clock.Advance(500);
         }
-    };
-    struct Row {
-        const char* what;
-        std::string first;
-        int pauseTicks;
-        bool renamedOver;
-    };
-    size_t pdfs = 0;
-    for (const Row& row : std::vector<Row>{{"pause 1.5 s", "one\r\n", 3, false},
-                                           {"empty, 3.5 s", "", 7, false},
-                                           {"renamed over while printing", "one\r\n", 0, true}}) {
-        SCOPED_TRACE(row.what);
-        Drop("a.txt", row.first);
-        // The writer keeps the file open: what it writes after a deletion is lost.
-        const int fd = ::open((PrintDir() / "a.txt").c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ticks(row.pauseTicks);
-        if (row.renamedOver) {
-            files.afterRead = [&] {
-                Drop("new.tmp", "one\r\ntwo\r\n");
-                fs::rename(PrintDir() / "new.tmp", PrintDir() / "a.txt");
-            };
-        } else {
-            const std::string whole = "one\r\ntwo\r\n";
-            ASSERT_EQ(::pwrite(fd, whole.data(), whole.size(), 0), ssize_t(whole.size()));
-        }
-        ::close(fd);
-        ticks(20);
         EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
         pdfs += row.renamedOver ? 2 : 1;
         ASSERT_EQ(PdfCount(), pdfs);
