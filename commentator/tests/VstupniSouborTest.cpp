@@ -1,13 +1,16 @@
 #include "VstupniSoubor.h"
+#include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,11 +35,15 @@ struct Zdroje : ::testing::Test {
     int vyprazdneno = 0, prekresleno = 0, nacteno = 0;
     std::unique_ptr<TVstupniSoubory> zdroje;
     platform::FakeClock clock;
+    std::function<void()> behemZaznamu; // done once, while the next punch is filed
 
     void SetUp() override {
         platform::SetClock(&clock);
         napojeni.VlozMezicas = [this](const TMezicasRec& r, bool save) {
             vlozene.push_back({r, save});
+            if (auto f = std::exchange(behemZaznamu, nullptr)) {
+                f();
+            }
         };
         napojeni.VyprazdniMezicasy = [this] { ++vyprazdneno; };
         napojeni.PrekreslitInfoAll = [this] { ++prekresleno; };
@@ -180,10 +187,11 @@ TEST_F(Zdroje, TimerAndRadioSourcesReplayTheirLocalCopyOnce) {
         Zdroj(c.entry).NactiData();
         EXPECT_TRUE(Casy().empty());
 
-        // Back again: read from its start, and copied when its size differs from the copy's.
+        // Back again: read from its start, and copied once it stood still.
         WriteBytes(file, c.line + c.line);
         Zdroj(c.entry).NactiData();
         EXPECT_EQ(Casy().size(), 2u);
+        clock.Advance(platform::StableFileCheck::kQuietMs);
         zdroje->RefreshExtFileCopies();
         EXPECT_EQ(ReadBytes(copy), c.line + c.line);
         Zdroj(c.entry).Enabled = false;
@@ -262,4 +270,96 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
     Zdroj(6).FileName = (dir / "none").string();
     Poll();
     EXPECT_EQ(napojeni.StavZdroju[1], "DATA ALGE " + (dir / "none").string() + "\\");
+}
+
+// Every file another program drops for a source, faulted where it hurts: taken only once it
+// stood still, taken again when it changed in any way after it was taken, and consumed (renamed
+// to ".ok" or deleted) only while it is still the file read.
+TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
+    enum Zdroj { Export, Kopie, Rucni, RucniMaOk }; // RucniMaOk: ".ok" taken, deleted once copied
+    enum Zapis { Jmenem, NaMiste, Prejmenovan };    // by name, in place, renamed over
+    const std::string x(341, 'x'), y(341, 'y'), r1 = "0001      10:20:00.000               157\r\n",
+                                                r2 = "0002      10:21:00.000               158\r\n";
+    struct Row {
+        const char* name;
+        Zdroj zdroj;
+        std::string first, then;
+        Zapis zapis;
+        bool whileProcessed;
+        std::string next, later; // taken at the two polls after the change
+    };
+    const std::vector<Row> rows = {
+        {"export half written", Export, x + x, y, Jmenem, false, x + x, y},
+        {"export emptied", Export, x + x, "", Jmenem, false, x + x, x + x},
+        {"export rewritten in place after taken", Export, x + x, y + y, NaMiste, false, x + x,
+         y + y},
+        {"split source half written", Kopie, "a\r\n", "a\r\nb", Jmenem, false, "a\r\n", "a\r\nb"},
+        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", NaMiste, false, "a\r\n",
+         "b\r\n"},
+        {"split source renamed over, same size", Kopie, "a\r\n", "b\r\n", Prejmenovan, false,
+         "a\r\n", "b\r\n"},
+        {"manual file renamed over while processed", Rucni, r1, r2, Prejmenovan, true, "",
+         "10:21:00.000"},
+        {"manual file rewritten in place while processed", Rucni, r1, r2, NaMiste, true, "",
+         "10:21:00.000"},
+        {"manual file renamed over while processed, to be deleted", RucniMaOk, r1, r2, Prejmenovan,
+         true, "", "10:21:00.000"},
+    };
+    SI_Typ::Zavod = 12;
+    SI_Typ::Etapa = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir d;
+        napojeni.RaceDataKomPath = [&d] { return d / "Data"; };
+        zdroje = std::make_unique<TVstupniSoubory>(napojeni);
+        zdroje->Zavodnici().FileName = (d / "ravlin").string();
+        fs::create_directories(d / "Ravlin");
+        fs::create_directories(d / "alge/kopie");
+        if (row.zdroj == RucniMaOk) {
+            WriteBytes(d / "alge/a.ok", r1);
+        }
+        Enable(4, d / "racom.txt");
+        Enable(6, d / "alge");
+        const fs::path file = row.zdroj == Export  ? d / "Ravlin/EXM00121.DAT"
+                              : row.zdroj == Kopie ? d / "racom.txt"
+                                                   : d / "alge/a.dat";
+        const auto write = [&](Zapis zapis, const std::string& bytes) {
+            if (zapis == NaMiste) {
+                // A later time than the first write's, which may share its clock tick.
+                const auto t = fs::last_write_time(file);
+                std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+                fs::last_write_time(file, t + std::chrono::seconds(1));
+                return;
+            }
+            WriteBytes(zapis == Jmenem ? file : d / "new", bytes);
+            if (zapis == Prejmenovan) {
+                fs::rename(d / "new", file);
+            }
+        };
+        const auto taken = [&] {
+            Poll();
+            std::string name;
+            zdroje->Zavodnici().KopirujZavodniky(name);
+            zdroje->RefreshExtFileCopies();
+            std::string times;
+            for (const std::string& t : Casy()) {
+                times += t;
+            }
+            return row.zdroj == Export  ? ReadBytes(d / "Data/ZavE1.dat")
+                   : row.zdroj == Kopie ? ReadBytes(d / "Data/ExtFile/Racom.txt")
+                                        : times;
+        };
+        write(Jmenem, row.first);
+        EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
+        if (row.whileProcessed) {
+            behemZaznamu = [&] { write(row.zapis, row.then); };
+        }
+        EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
+        if (!row.whileProcessed) {
+            write(row.zapis, row.then);
+        }
+        EXPECT_EQ(taken(), row.next);
+        EXPECT_EQ(taken(), row.later);
+    }
+    SI_Typ::ResetGlobals();
 }

@@ -148,6 +148,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         Take,
         Read,
         Remove,
+        Done,
         Kept
     };
     struct Step {
@@ -237,6 +238,21 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Read, ""},
           {Remove, "0"},
           {Kept, "old\nmore\n"}}},
+        {"given its done name only while still the file read",
+         E::Any,
+         {{Write, "old\n"},
+          {NotStable},
+          {Wait, "2000"},
+          {Stable},
+          {Read, "old\n"},
+          {RenameOver, "new\n"},
+          {Done, "0"},
+          {Kept, "new\n"},
+          {NotStable},
+          {Wait, "2000"},
+          {Stable},
+          {Read, "new\n"},
+          {Done, "1"}}},
     };
     platform::FakeClock clock;
     platform::SetClock(&clock);
@@ -285,6 +301,11 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
             case Remove:
                 EXPECT_EQ(check.RemoveTaken(f), step.text == "1");
                 EXPECT_EQ(fs::exists(f), step.text != "1");
+                break;
+            case Done:
+                EXPECT_EQ(platform::RenameIfUnchanged(f, dir / "drop.ok", *check.StableLook(f)),
+                          step.text == "1");
+                EXPECT_EQ(fs::exists(dir / "drop.ok"), step.text == "1");
                 break;
             case Kept:
                 EXPECT_EQ(ReadBytes(f), step.text);
