@@ -2,6 +2,7 @@
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "testsupport/SlowWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using testsupport::ReadBytes;
+using testsupport::SlowWriter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 namespace fs = std::filesystem;
@@ -149,7 +151,8 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         Read,
         Remove,
         Done,
-        Kept
+        Kept,
+        Slow // the row's slow writer writes what is due
     };
     struct Step {
         Op op;
@@ -159,6 +162,8 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         const char* name;
         platform::StableFileCheck::Ends ends;
         std::vector<Step> steps;
+        std::string slow = {};
+        SlowWriter::How how = {};
     };
     using E = platform::StableFileCheck::Ends;
     const std::vector<Row> rows = {
@@ -168,25 +173,29 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
          {{Write, "a\n"}, {NotStable}, {Wait, "1000"}, {NotStable}, {Wait, "1000"}, {Stable}}},
         {"half written with a pause longer than the poll interval",
          E::Any,
-         {{Write, "a\n"},
+         {{Slow},
           {NotStable},
           {Wait, "1500"},
-          {Append, "b\n"},
+          {Slow},
           {NotStable},
           {Wait, "1500"},
           {NotStable},
           {Wait, "500"},
-          {Stable}}},
+          {Stable}},
+         "a\nb\n",
+         {.pauseMs = 1500}},
         {"empty, and empty then filled",
          E::Any,
-         {{Write, ""},
+         {{Slow},
           {NotStable},
           {Wait, "5000"},
           {NotStable},
-          {Write, "a\n"},
+          {Slow},
           {NotStable},
           {Wait, "2000"},
-          {Stable}}},
+          {Stable}},
+         "a\n",
+         {.way = SlowWriter::Way::ByName, .pieces = 1, .pauseMs = 5000, .emptyFirst = true}},
         {"last line cut waits longer, not for ever",
          E::LineEnd,
          {{Write, "a\nb"}, {NotStable}, {Wait, "5000"}, {NotStable}, {Wait, "5000"}, {Stable}}},
@@ -202,19 +211,21 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Stable}}},
         {"rewritten in place after it was taken is taken again",
          E::Any,
-         {{Write, "1-20\n"},
+         {{Slow},
           {NotStable},
           {Wait, "2000"},
           {New},
           {Take},
           {NotNew},
-          {Append, "21-40\n"},
+          {Slow},
           {NotNew},
           {Wait, "2000"},
           {New},
           {Take},
           {Wait, "2000"},
-          {NotNew}}},
+          {NotNew}},
+         "1-20\n21-40\n",
+         {.cuts = {5}, .pauseMs = 2000}},
         {"deleted after use while still the file read",
          E::Any,
          {{Write, "t\n"}, {NotStable}, {Wait, "2000"}, {Stable}, {Read, "t\n"}, {Remove, "1"}}},
@@ -261,6 +272,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         TempDir dir;
         const fs::path f = dir / "drop.txt";
         platform::StableFileCheck check(row.ends);
+        SlowWriter writer(f, row.slow, row.how, clock);
         int64_t mtime = 0; // every write lands in the same second: size and identity must tell
         for (const Step& step : row.steps) {
             switch (step.op) {
@@ -309,6 +321,10 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
                 break;
             case Kept:
                 EXPECT_EQ(ReadBytes(f), step.text);
+                break;
+            case Slow:
+                writer.Step();
+                EXPECT_EQ(writer.Error(), "");
                 break;
             }
             if (fs::exists(f)) {

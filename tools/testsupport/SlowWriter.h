@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Writes a file the way another program might while ours looks at it: in pieces with pauses,
+// through one open file or by its name again, or renamed over whole, empty at first if asked.
+// The clock decides what is due, so tests drive it with the fake clock and the results-program
+// doubles run it in real time.
+class SlowWriter {
+public:
+    enum class Way {
+        InPlace,     // one open descriptor written through, kept open between the pieces
+        ByName,      // each piece appended by opening the file by its name again
+        RenamedOver, // the whole written under a temporary name and renamed over the name at once
+    };
+    struct How {
+        Way way = Way::InPlace;
+        int pieces = 2;                // equal pieces, unless cuts are given
+        std::vector<size_t> cuts = {}; // offsets at which one piece ends and the next begins
+        int64_t pauseMs = 0;           // after each piece but the last
+        bool emptyFirst = false;       // the file is made empty; the first piece follows a pause
+        bool truncate = true; // the first write cuts the file to nothing (else writes over it)
+    };
+
+    SlowWriter(std::filesystem::path file, std::string bytes, How how,
+               platform::Clock& clock = platform::GetClock());
+    ~SlowWriter();
+    SlowWriter(const SlowWriter&) = delete;
+    SlowWriter& operator=(const SlowWriter&) = delete;
+
+    // Writes whatever is due by the clock (the first call starts the writer and writes the first
+    // piece); whether more is to come.
+    bool Step();
+    // Writes the rest now.
+    void Finish();
+    // Runs to the end, sleeping the pauses (real time).
+    void Run();
+    // What failed, empty while every write succeeded.
+    const std::string& Error() const { return error_; }
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    void Write(size_t step);
+    void Failed(const char* what);
+
+    std::filesystem::path file_;
+    std::string bytes_;
+    How how_;
+    platform::Clock& clock_;
+    std::vector<size_t> ends_; // where each piece ends
+    size_t steps_ = 0;         // the empty file first, if asked, then each piece
+    size_t done_ = 0;
+    int64_t start_ = -1;
+    int fd_ = -1;
+    std::string error_;
+};
+
+} // namespace testsupport
