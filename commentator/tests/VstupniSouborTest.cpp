@@ -2,19 +2,20 @@
 #include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "testsupport/SlowWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::ReadBytes;
+using testsupport::SlowWriter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -277,32 +278,32 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
 // to ".ok" or deleted) only while it is still the file read.
 TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
     enum Zdroj { Export, Kopie, Rucni, RucniMaOk }; // RucniMaOk: ".ok" taken, deleted once copied
-    enum Zapis { Jmenem, NaMiste, Prejmenovan };    // by name, in place, renamed over
+    using enum SlowWriter::Way;
     const std::string x(341, 'x'), y(341, 'y'), r1 = "0001      10:20:00.000               157\r\n",
                                                 r2 = "0002      10:21:00.000               158\r\n";
     struct Row {
         const char* name;
         Zdroj zdroj;
         std::string first, then;
-        Zapis zapis;
+        SlowWriter::Way way;
         bool whileProcessed;
         std::string next, later; // taken at the two polls after the change
     };
     const std::vector<Row> rows = {
-        {"export half written", Export, x + x, y, Jmenem, false, x + x, y},
-        {"export emptied", Export, x + x, "", Jmenem, false, x + x, x + x},
-        {"export rewritten in place after taken", Export, x + x, y + y, NaMiste, false, x + x,
+        {"export half written", Export, x + x, y, ByName, false, x + x, y},
+        {"export emptied", Export, x + x, "", ByName, false, x + x, x + x},
+        {"export rewritten in place after taken", Export, x + x, y + y, InPlace, false, x + x,
          y + y},
-        {"split source half written", Kopie, "a\r\n", "a\r\nb", Jmenem, false, "a\r\n", "a\r\nb"},
-        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", NaMiste, false, "a\r\n",
+        {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, false, "a\r\n", "a\r\nb"},
+        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, false, "a\r\n",
          "b\r\n"},
-        {"split source renamed over, same size", Kopie, "a\r\n", "b\r\n", Prejmenovan, false,
+        {"split source renamed over, same size", Kopie, "a\r\n", "b\r\n", RenamedOver, false,
          "a\r\n", "b\r\n"},
-        {"manual file renamed over while processed", Rucni, r1, r2, Prejmenovan, true, "",
+        {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, true, "",
          "10:21:00.000"},
-        {"manual file rewritten in place while processed", Rucni, r1, r2, NaMiste, true, "",
+        {"manual file rewritten in place while processed", Rucni, r1, r2, InPlace, true, "",
          "10:21:00.000"},
-        {"manual file renamed over while processed, to be deleted", RucniMaOk, r1, r2, Prejmenovan,
+        {"manual file renamed over while processed, to be deleted", RucniMaOk, r1, r2, RenamedOver,
          true, "", "10:21:00.000"},
     };
     SI_Typ::Zavod = 12;
@@ -323,18 +324,11 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         const fs::path file = row.zdroj == Export  ? d / "Ravlin/EXM00121.DAT"
                               : row.zdroj == Kopie ? d / "racom.txt"
                                                    : d / "alge/a.dat";
-        const auto write = [&](Zapis zapis, const std::string& bytes) {
-            if (zapis == NaMiste) {
-                // A later time than the first write's, which may share its clock tick.
-                const auto t = fs::last_write_time(file);
-                std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << bytes;
-                fs::last_write_time(file, t + std::chrono::seconds(1));
-                return;
-            }
-            WriteBytes(zapis == Jmenem ? file : d / "new", bytes);
-            if (zapis == Prejmenovan) {
-                fs::rename(d / "new", file);
-            }
+        const auto write = [&](SlowWriter::Way way, const std::string& bytes) {
+            const auto t = fs::last_write_time(file);
+            SlowWriter(file, bytes, {.way = way, .pieces = 1}, clock).Finish();
+            // A later time than the first write's, which may share its clock tick.
+            fs::last_write_time(file, t + std::chrono::seconds(1));
         };
         const auto taken = [&] {
             Poll();
@@ -349,14 +343,14 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
                    : row.zdroj == Kopie ? ReadBytes(d / "Data/ExtFile/Racom.txt")
                                         : times;
         };
-        write(Jmenem, row.first);
+        WriteBytes(file, row.first);
         EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
         if (row.whileProcessed) {
-            behemZaznamu = [&] { write(row.zapis, row.then); };
+            behemZaznamu = [&] { write(row.way, row.then); };
         }
         EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
         if (!row.whileProcessed) {
-            write(row.zapis, row.then);
+            write(row.way, row.then);
         }
         EXPECT_EQ(taken(), row.next);
         EXPECT_EQ(taken(), row.later);
