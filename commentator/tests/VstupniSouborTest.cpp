@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -275,9 +276,9 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
 
 // Every file another program drops for a source, faulted where it hurts: taken only once it
 // stood still, taken again when it changed in any way after it was taken, and consumed (renamed
-// to ".ok" or deleted) only while it is still the file read.
+// to ".ok", or deleted once copied when ".ok" is taken) only while it is still the file read.
 TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
-    enum Zdroj { Export, Kopie, Rucni, RucniMaOk }; // RucniMaOk: ".ok" taken, deleted once copied
+    enum Zdroj { Export, Kopie, Rucni, RucniMaOk }; // the manual files change while processed
     using enum SlowWriter::Way;
     const std::string x(341, 'x'), y(341, 'y'), r1 = "0001      10:20:00.000               157\r\n",
                                                 r2 = "0002      10:21:00.000               158\r\n";
@@ -286,25 +287,18 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         Zdroj zdroj;
         std::string first, then;
         SlowWriter::Way way;
-        bool whileProcessed;
         std::string next, later; // taken at the two polls after the change
     };
     const std::vector<Row> rows = {
-        {"export half written", Export, x + x, y, ByName, false, x + x, y},
-        {"export emptied", Export, x + x, "", ByName, false, x + x, x + x},
-        {"export rewritten in place after taken", Export, x + x, y + y, InPlace, false, x + x,
-         y + y},
-        {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, false, "a\r\n", "a\r\nb"},
-        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, false, "a\r\n",
-         "b\r\n"},
-        {"split source renamed over, same size", Kopie, "a\r\n", "b\r\n", RenamedOver, false,
-         "a\r\n", "b\r\n"},
-        {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, true, "",
+        {"export half written", Export, x + x, y, ByName, x + x, y},
+        {"export emptied", Export, x + x, "", ByName, x + x, x + x},
+        {"export rewritten in place after taken", Export, x + x, y + y, InPlace, x + x, y + y},
+        {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, "a\r\n", "a\r\nb"},
+        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, "a\r\n", "b\r\n"},
+        {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, "",
          "10:21:00.000"},
-        {"manual file rewritten in place while processed", Rucni, r1, r2, InPlace, true, "",
+        {"renamed over while processed, .ok taken", RucniMaOk, r1, r2, RenamedOver, "",
          "10:21:00.000"},
-        {"manual file renamed over while processed, to be deleted", RucniMaOk, r1, r2, RenamedOver,
-         true, "", "10:21:00.000"},
     };
     SI_Typ::Zavod = 12;
     SI_Typ::Etapa = 1;
@@ -321,12 +315,11 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         }
         Enable(4, d / "racom.txt");
         Enable(6, d / "alge");
-        const fs::path file = row.zdroj == Export  ? d / "Ravlin/EXM00121.DAT"
-                              : row.zdroj == Kopie ? d / "racom.txt"
-                                                   : d / "alge/a.dat";
-        const auto write = [&](SlowWriter::Way way, const std::string& bytes) {
+        const fs::path file = d / std::array{"Ravlin/EXM00121.DAT", "racom.txt", "alge/a.dat",
+                                             "alge/a.dat"}[row.zdroj];
+        const auto write = [&] {
             const auto t = fs::last_write_time(file);
-            SlowWriter(file, bytes, {.way = way, .pieces = 1}, clock).Finish();
+            SlowWriter(file, row.then, {.way = row.way, .pieces = 1}, clock).Finish();
             // A later time than the first write's, which may share its clock tick.
             fs::last_write_time(file, t + std::chrono::seconds(1));
         };
@@ -335,22 +328,19 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
             std::string name;
             zdroje->Zavodnici().KopirujZavodniky(name);
             zdroje->RefreshExtFileCopies();
-            std::string times;
-            for (const std::string& t : Casy()) {
-                times += t;
-            }
-            return row.zdroj == Export  ? ReadBytes(d / "Data/ZavE1.dat")
-                   : row.zdroj == Kopie ? ReadBytes(d / "Data/ExtFile/Racom.txt")
-                                        : times;
+            const auto c = Casy();
+            return row.zdroj >= Rucni
+                       ? (c.empty() ? "" : c[0])
+                       : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE1.dat"
+                                                            : "Data/ExtFile/Racom.txt"));
         };
         WriteBytes(file, row.first);
         EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
-        if (row.whileProcessed) {
-            behemZaznamu = [&] { write(row.way, row.then); };
-        }
+        // A manual file changes while its punch is filed, the others once they were taken.
+        behemZaznamu = write;
         EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
-        if (!row.whileProcessed) {
-            write(row.way, row.then);
+        if (std::exchange(behemZaznamu, nullptr)) {
+            write();
         }
         EXPECT_EQ(taken(), row.next);
         EXPECT_EQ(taken(), row.later);

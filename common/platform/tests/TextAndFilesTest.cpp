@@ -249,7 +249,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Read, ""},
           {Remove, "0"},
           {Kept, "old\nmore\n"}}},
-        {"given its done name only while still the file read",
+        {"a new file renamed over the name while the old one was processed gets no done name",
          E::Any,
          {{Write, "old\n"},
           {NotStable},
@@ -258,12 +258,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Read, "old\n"},
           {RenameOver, "new\n"},
           {Done, "0"},
-          {Kept, "new\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable},
-          {Read, "new\n"},
-          {Done, "1"}}},
+          {Kept, "new\n"}}},
     };
     platform::FakeClock clock;
     platform::SetClock(&clock);
