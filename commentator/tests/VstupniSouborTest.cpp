@@ -1,5 +1,4 @@
 #include "VstupniSoubor.h"
-#include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "testsupport/SlowWriter.h"
@@ -300,8 +299,6 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         {"renamed over while processed, .ok taken", RucniMaOk, r1, r2, RenamedOver, "",
          "10:21:00.000"},
     };
-    SI_Typ::Zavod = 12;
-    SI_Typ::Etapa = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir d;
@@ -315,7 +312,7 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         }
         Enable(4, d / "racom.txt");
         Enable(6, d / "alge");
-        const fs::path file = d / std::array{"Ravlin/EXM00121.DAT", "racom.txt", "alge/a.dat",
+        const fs::path file = d / std::array{"Ravlin/exm00000.dat", "racom.txt", "alge/a.dat",
                                              "alge/a.dat"}[row.zdroj];
         const auto write = [&] {
             const auto t = fs::last_write_time(file);
@@ -331,7 +328,7 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
             const auto c = Casy();
             return row.zdroj >= Rucni
                        ? (c.empty() ? "" : c[0])
-                       : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE1.dat"
+                       : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE0.dat"
                                                             : "Data/ExtFile/Racom.txt"));
         };
         WriteBytes(file, row.first);
@@ -345,5 +342,4 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         EXPECT_EQ(taken(), row.next);
         EXPECT_EQ(taken(), row.later);
     }
-    SI_Typ::ResetGlobals();
 }
