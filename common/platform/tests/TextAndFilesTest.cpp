@@ -229,7 +229,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         {"deleted after use while still the file read",
          E::Any,
          {{Write, "t\n"}, {NotStable}, {Wait, "2000"}, {Stable}, {Read, "t\n"}, {Remove, "1"}}},
-        {"a new ticket renamed over the name while the old one printed stays",
+        {"a new ticket renamed over the name while the old one printed stays, not renamed either",
          E::Any,
          {{Write, "old\n"},
           {NotStable},
@@ -237,6 +237,7 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Stable},
           {Read, "old\n"},
           {RenameOver, "new\n"},
+          {Done, "0"},
           {Remove, "0"},
           {Kept, "new\n"}}},
         {"written in place while being read is not read",
@@ -249,16 +250,6 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
           {Read, ""},
           {Remove, "0"},
           {Kept, "old\nmore\n"}}},
-        {"a new file renamed over the name while the old one was processed gets no done name",
-         E::Any,
-         {{Write, "old\n"},
-          {NotStable},
-          {Wait, "2000"},
-          {Stable},
-          {Read, "old\n"},
-          {RenameOver, "new\n"},
-          {Done, "0"},
-          {Kept, "new\n"}}},
     };
     platform::FakeClock clock;
     platform::SetClock(&clock);
@@ -310,8 +301,9 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
                 EXPECT_EQ(fs::exists(f), step.text != "1");
                 break;
             case Done:
-                EXPECT_EQ(platform::RenameIfUnchanged(f, dir / "drop.ok", *check.StableLook(f)),
-                          step.text == "1");
+                EXPECT_EQ(
+                    platform::RenameIfUnchanged(f, dir / "drop.ok", check.StableLook(f).value()),
+                    step.text == "1");
                 EXPECT_EQ(fs::exists(dir / "drop.ok"), step.text == "1");
                 break;
             case Kept:
