@@ -75,16 +75,27 @@ bool KopirujZavodniky(std::string_view folder, const fs::path& localCopy, TStavE
     if (stav.Ceka) {
         return false;
     }
-    std::string bytes;
-    if (!stoji || !platform::ReadWholeFile(source, bytes, nullptr, kMaxSoubor)) {
+    if (!stoji) {
         if (nastavZpravu) {
             nastavZpravu("Vstupní soubor nebyl nalezen");
         }
         return false;
     }
-    // Changed while it was read: taken once it stands still again.
-    if (!stav.Pohledy.IsStable(source)) {
-        stav.Ceka = true;
+    // Taken before and unchanged since: the copy holds it. An export changed in any way since
+    // it was taken is taken again, and so is one whose copy is gone or torn.
+    const bool novy = stav.Pohledy.IsNew(source);
+    const auto look = stav.Pohledy.StableLook(source);
+    const auto copyLook = platform::LookAt(localCopy);
+    if (look && !novy && copyLook && copyLook->size == look->size) {
+        return true;
+    }
+    std::string bytes;
+    if (!look || !stav.Pohledy.ReadStable(source, bytes, nullptr, kMaxSoubor)) {
+        // Changed since the look or while it was read: taken once it stands still again.
+        stav.Ceka = !stav.Pohledy.StableLook(source).has_value();
+        if (!stav.Ceka && nastavZpravu) {
+            nastavZpravu("Vstupní soubor nebyl nalezen");
+        }
         return false;
     }
     // Empty, or half a record: not a start list; the previous copy serves.
@@ -93,7 +104,11 @@ bool KopirujZavodniky(std::string_view folder, const fs::path& localCopy, TStavE
     }
     std::error_code ec;
     fs::create_directories(localCopy.parent_path(), ec);
-    return platform::WriteFileAtomic(localCopy, bytes, nullptr);
+    if (!platform::WriteFileAtomic(localCopy, bytes, nullptr)) {
+        return false;
+    }
+    stav.Pohledy.MarkTaken(source);
+    return true;
 }
 
 std::optional<platform::WallTime> DatumSouboru(const fs::path& file) {

@@ -43,8 +43,9 @@ constexpr int64_t kZnovuPohledMs = 2000;
 // Copies the export to the local copy; true when the copy now holds it. The results program
 // may be writing the export: it is taken only once it stood still (size, time and file
 // identity) since the previous look, did not change while it was read, and is a non-empty
-// whole number of records. The copy is written under a temporary name and renamed, so the
-// previous copy stays until the new one is whole.
+// whole number of records; unchanged since it was taken, the copy already holds it. The copy is
+// written under a temporary name and renamed, so the previous copy stays until the new one is
+// whole.
 bool KopirujZavodniky(std::string_view folder, const std::filesystem::path& localCopy,
                       TStavExportu& stav, const TZprava& nastavZpravu);
 // While the export waits, looks at it again once kZnovuPohledMs have passed since the previous

@@ -222,6 +222,9 @@ int TVstupniSoubor::NactiData() {
     case 5:
     case 7: {
         const bool alge = Kind != 3;
+        // Looked at on every poll, so the local copy (ObnovKopii) waits only for a quiet
+        // period of the source, not for one of the read interval.
+        stable_.IsStable(Cesta());
         if (ReadFile({}, alge) == OpenFailed && ReplayPending) {
             // The source is out of reach at start-up: take in what the last copy of it held,
             // once; the source itself is then read from its start when it is back.
@@ -252,15 +255,11 @@ int TVstupniSoubor::NactiData() {
     return 1;
 }
 
-bool TVstupniSoubor::ReadManualFile(const fs::path& file, std::string& bytes) {
-    if (!platform::ReadWholeFile(file, bytes, nullptr, MaxManualFile)) {
-        return false;
-    }
+void TVstupniSoubor::ZpracujRucni(const fs::path& file, const std::string& bytes) {
     // The whole file counts, its last line too when the timer operator left it unterminated.
     CteniRadku::TStavCteni whole;
     const CteniRadku::TRadky out = Radky(file.string());
     CteniRadku::CutLines(bytes, true, true, whole, out, 0);
-    return true;
 }
 
 void TVstupniSoubor::ManualFolderRun() {
@@ -284,18 +283,14 @@ void TVstupniSoubor::ManualFolderRun() {
         // ".ok" files, which stay as they are.
         RereadProcessed = false;
         for (const fs::path& done : platform::ListByMask(folder, "*.ok")) {
-            ReadManualFile(done, bytes);
+            if (platform::ReadWholeFile(done, bytes, nullptr, MaxManualFile)) {
+                ZpracujRucni(done, bytes);
+            }
         }
     }
     for (const fs::path& file : platform::ListByMask(folder, "*.dat")) {
-        const auto look = [&file] {
-            std::error_code e;
-            Look l{fs::file_size(file, e), {}};
-            l.mtime = fs::last_write_time(file, e);
-            return l;
-        };
         if (const auto it = stuck_.find(file); it != stuck_.end()) {
-            if (it->second == look()) {
+            if (it->second == platform::LookAt(file)) {
                 continue;
             }
             stuck_.erase(it);
@@ -304,12 +299,17 @@ void TVstupniSoubor::ManualFolderRun() {
         if (!stable_.IsStable(file)) {
             continue;
         }
-        stable_.Forget(file);
-        if (!ReadManualFile(file, bytes)) {
-            stuck_[file] = look();
-            SetStatus(std::string(AlgeText) + file.string());
+        const auto read = stable_.StableLook(file);
+        if (!stable_.ReadStable(file, bytes, nullptr, MaxManualFile)) {
+            // Changed since the look: judged afresh at the next one.
+            if (stable_.StableLook(file)) {
+                stuck_[file] = *read;
+                SetStatus(std::string(AlgeText) + file.string());
+            }
             continue;
         }
+        stable_.Forget(file);
+        ZpracujRucni(file, bytes);
         bool copied = false;
         if (const auto kopie = platform::FindNoCase(folder, "kopie");
             kopie && fs::is_directory(*kopie, ec)) {
@@ -317,19 +317,47 @@ void TVstupniSoubor::ManualFolderRun() {
         }
         fs::path done = file;
         done.replace_extension(".ok");
-        if (platform::RenameNoReplace(file, done)) {
+        if (platform::RenameIfUnchanged(file, done, *read)) {
             continue;
         }
         // Deleted only when its copy is safe in "kopie".
-        if (copied && fs::remove(file, ec)) {
+        if (copied && platform::RemoveIfUnchanged(file, *read)) {
             continue;
         }
-        stuck_[file] = look();
+        if (platform::LookAt(file) != read) {
+            continue; // another file under the name, or more of this one: taken at a later look
+        }
+        stuck_[file] = *read;
         if (napojeni_.NastavZpravu) {
             napojeni_.NastavZpravu(SI_Typ::LangText("Soubor nelze přejmenovat ani smazat: ",
                                                     "File can be neither renamed nor deleted: ") +
                                    file.string());
         }
+    }
+}
+
+void TVstupniSoubor::ObnovKopii(const fs::path& folder) {
+    const std::string ext = ExtFileName();
+    const fs::path source = Cesta();
+    if (!Enabled || ext.empty() || source.empty()) {
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // Once it stood still, judged by the source's look, not its size: one rewritten in place or
+    // renamed over with the same size is copied again. A copy of another size (none, or another
+    // race's folder) is made anew as well.
+    const bool novy = stable_.IsNew(source);
+    const auto look = stable_.StableLook(source);
+    const auto copyLook = platform::LookAt(folder / ext);
+    if (!look || (!novy && copyLook && copyLook->size == look->size)) {
+        return;
+    }
+    // Written under a temporary name and renamed: a copy is whole or the previous one.
+    std::string bytes;
+    if (stable_.ReadStable(source, bytes, nullptr) &&
+        platform::WriteFileAtomic(folder / ext, bytes, nullptr)) {
+        stable_.MarkTaken(source);
     }
 }
 
@@ -386,28 +414,7 @@ fs::path TVstupniSoubory::LocalSplitCopy() const {
 
 void TVstupniSoubory::RefreshExtFileCopies() {
     for (auto& s : soubory_) {
-        const std::string ext = s->ExtFileName();
-        const fs::path source = s->Cesta();
-        if (!s->Enabled || ext.empty() || source.empty()) {
-            continue;
-        }
-        std::error_code ec;
-        const fs::path folder = ExtFileFolder(napojeni_);
-        fs::create_directories(folder, ec);
-        const uintmax_t size = fs::file_size(source, ec);
-        if (ec || size == 0) {
-            continue;
-        }
-        const fs::path copy = folder / ext;
-        const uintmax_t copySize = fs::file_size(copy, ec);
-        if (!ec && copySize == size) {
-            continue;
-        }
-        // Written under a temporary name and renamed: a copy is whole or the previous one.
-        std::string bytes;
-        if (platform::ReadWholeFile(source, bytes, nullptr)) {
-            platform::WriteFileAtomic(copy, bytes, nullptr);
-        }
+        s->ObnovKopii(ExtFileFolder(napojeni_));
     }
 }
 

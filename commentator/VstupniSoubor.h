@@ -95,25 +95,24 @@ public:
     std::string OpenFailureText() const;
     // The local copy of a kind 3, 5 or 7 source ("" for other kinds).
     std::string ExtFileName() const;
+    // Copies the source into its local copy in the folder once it stood still and changed
+    // since it was copied.
+    void ObnovKopii(const std::filesystem::path& folder);
 
 private:
     int ReadFile(const std::string& nameOverride, bool alge);
     void ManualFolderRun();
-    bool ReadManualFile(const std::filesystem::path& file, std::string& bytes);
+    void ZpracujRucni(const std::filesystem::path& file, const std::string& bytes);
     void SetStatus(const std::string& text);
     CteniRadku::TRadky Radky(const std::string& name);
 
     TVstupniNapojeni& napojeni_;
     TVstupniSoubory* skupina_;
+    // The hand-made files of kind 6; the source itself for the local copy of kinds 3, 5, 7.
     platform::StableFileCheck stable_;
-    // Hand-made files that could be neither renamed nor deleted, as they looked then: they are
-    // left alone until they change.
-    struct Look {
-        uintmax_t size = 0;
-        std::filesystem::file_time_type mtime{};
-        bool operator==(const Look&) const = default;
-    };
-    std::map<std::filesystem::path, Look> stuck_;
+    // Hand-made files that could be neither read, renamed nor deleted, as they looked then:
+    // they are left alone until they change.
+    std::map<std::filesystem::path, platform::FileLook> stuck_;
 };
 
 // The program's nine sources: eight that deliver punches, in the order the main form polls

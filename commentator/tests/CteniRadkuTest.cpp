@@ -173,14 +173,17 @@ TEST(CteniRadku, FileTailAcrossPollsRewindMissingFileAndHandles) {
     EXPECT_EQ(OpenHandles(), handles);
 }
 
-// A file replaced under the reader is read again from its start (the caller forgets its chip
-// memory on the rewind); a rewrite that keeps every byte read goes on where it was.
+// A file replaced under the reader, another file renamed over it even with the bytes read, is
+// read again from its start (the caller forgets its chip memory on the rewind); a rewrite in
+// place that keeps every byte read goes on where it was.
 TEST(CteniRadku, ReplacedFileIsReadFromItsStart) {
     const std::string old = "1;10:00;31\r\n22;10:01;31\r\n";
     const std::string shifted = "1;10:00;31\r\n2;10:01;31\r\n99;10:31;1\r\n";
     const std::vector<std::string> all = {"1;10:00;31\r\n", "2;10:01;31\r\n", "99;10:31;1\r\n"};
     for (const auto& [renamedOver, now, rewinds, lines] :
          {std::tuple{true, shifted, 1, all},
+          {true, old + "4;10:03;31\r\n", 1,
+           std::vector<std::string>{"1;10:00;31\r\n", "22;10:01;31\r\n", "4;10:03;31\r\n"}},
           {false, shifted, 1, all},
           {false, old + "4;10:03;31\r\n", 0, std::vector<std::string>{"4;10:03;31\r\n"}}}) {
         SCOPED_TRACE(now);

@@ -176,7 +176,9 @@ TEST_F(Komentator, SourcesReloadAndReconstructAgainstTheRace) {
     k->ProcessPunches1s();
     EXPECT_EQ(ReadBytes(data / "MezE1.dat"), mez);
 
-    // The read-interval poll: reload, replay of the own copy, the timer file's local copy.
+    // The read-interval poll: reload, replay of the own copy, the timer file's local copy (the
+    // file stood still since the polls before).
+    clock.Advance(platform::StableFileCheck::kQuietMs);
     k->PollCompetitors();
     k->ProcessPunches1s();
     EXPECT_TRUE(k->TakePrekreslitInfoAll());

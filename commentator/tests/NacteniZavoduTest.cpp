@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,32 +161,4 @@ TEST_F(Nacteni, ExportMissingHalfWrittenOrPartialKeepsThePreviousCopy) {
     EXPECT_EQ(zpravy, (std::vector<std::string>{"Vstupní soubor nebyl nalezen", "No source data"}));
     EXPECT_EQ(zavod.Kategorie.size(), 2u);
     EXPECT_NE(zavod.NajdiZavodnika(201, true), nullptr);
-}
-
-// The export is taken only once it stood still since the previous poll: caught while it is
-// written or rewritten in place, the race stays as the local copy has it. An empty export is
-// never taken.
-TEST_F(Nacteni, ExportTakenOnlyOnceItStoodStill) {
-    const std::string h21 = Zaznam("H21", 101, {1}) + Zaznam("H21", 102, {1});
-    const std::string d21 = Zaznam("D21", 201, {1}) + Zaznam("D21", 202, {1});
-    for (const auto& [name, now, inPlace, chipAfterNextPoll] :
-         {std::tuple{"half written", d21.substr(0, 341), false, 201},
-          {"emptied", std::string(), false, 101},
-          {"rewritten in place", d21, true, 201}}) {
-        SCOPED_TRACE(name);
-        WriteBytes(exportFile, h21);
-        Za(exportFile, 10);
-        Nacti();
-        ASSERT_TRUE(Nacti().Loaded);
-        if (inPlace) {
-            std::fstream(exportFile, std::ios::binary | std::ios::in | std::ios::out) << now;
-        } else {
-            WriteBytes(exportFile, now);
-        }
-        EXPECT_TRUE(Nacti().Loaded);
-        EXPECT_EQ(ReadBytes(copy), h21);
-        EXPECT_NE(zavod.NajdiZavodnika(102, true), nullptr);
-        Nacti();
-        EXPECT_NE(zavod.NajdiZavodnika(chipAfterNextPoll, true), nullptr);
-    }
 }

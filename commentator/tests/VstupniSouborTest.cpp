@@ -1,17 +1,21 @@
 #include "VstupniSoubor.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "testsupport/SlowWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 using testsupport::ReadBytes;
+using testsupport::SlowWriter;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
@@ -32,11 +36,15 @@ struct Zdroje : ::testing::Test {
     int vyprazdneno = 0, prekresleno = 0, nacteno = 0;
     std::unique_ptr<TVstupniSoubory> zdroje;
     platform::FakeClock clock;
+    std::function<void()> behemZaznamu; // done once, while the next punch is filed
 
     void SetUp() override {
         platform::SetClock(&clock);
         napojeni.VlozMezicas = [this](const TMezicasRec& r, bool save) {
             vlozene.push_back({r, save});
+            if (auto f = std::exchange(behemZaznamu, nullptr)) {
+                f();
+            }
         };
         napojeni.VyprazdniMezicasy = [this] { ++vyprazdneno; };
         napojeni.PrekreslitInfoAll = [this] { ++prekresleno; };
@@ -180,10 +188,11 @@ TEST_F(Zdroje, TimerAndRadioSourcesReplayTheirLocalCopyOnce) {
         Zdroj(c.entry).NactiData();
         EXPECT_TRUE(Casy().empty());
 
-        // Back again: read from its start, and copied when its size differs from the copy's.
+        // Back again: read from its start, and copied once it stood still.
         WriteBytes(file, c.line + c.line);
         Zdroj(c.entry).NactiData();
         EXPECT_EQ(Casy().size(), 2u);
+        clock.Advance(platform::StableFileCheck::kQuietMs);
         zdroje->RefreshExtFileCopies();
         EXPECT_EQ(ReadBytes(copy), c.line + c.line);
         Zdroj(c.entry).Enabled = false;
@@ -262,4 +271,75 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
     Zdroj(6).FileName = (dir / "none").string();
     Poll();
     EXPECT_EQ(napojeni.StavZdroju[1], "DATA ALGE " + (dir / "none").string() + "\\");
+}
+
+// Every file another program drops for a source, faulted where it hurts: taken only once it
+// stood still, taken again when it changed in any way after it was taken, and consumed (renamed
+// to ".ok", or deleted once copied when ".ok" is taken) only while it is still the file read.
+TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
+    enum Zdroj { Export, Kopie, Rucni, RucniMaOk }; // the manual files change while processed
+    using enum SlowWriter::Way;
+    const std::string x(341, 'x'), y(341, 'y'), r1 = "0001      10:20:00.000               157\r\n",
+                                                r2 = "0002      10:21:00.000               158\r\n";
+    struct Row {
+        const char* name;
+        Zdroj zdroj;
+        std::string first, then;
+        SlowWriter::Way way;
+        std::string next, later; // taken at the two polls after the change
+    };
+    const std::vector<Row> rows = {
+        {"export half written", Export, x + x, y, ByName, x + x, y},
+        {"export emptied", Export, x + x, "", ByName, x + x, x + x},
+        {"export rewritten in place after taken", Export, x + x, y + y, InPlace, x + x, y + y},
+        {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, "a\r\n", "a\r\nb"},
+        {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, "a\r\n", "b\r\n"},
+        {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, "",
+         "10:21:00.000"},
+        {"renamed over while processed, .ok taken", RucniMaOk, r1, r2, RenamedOver, "",
+         "10:21:00.000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir d;
+        napojeni.RaceDataKomPath = [&d] { return d / "Data"; };
+        zdroje = std::make_unique<TVstupniSoubory>(napojeni);
+        zdroje->Zavodnici().FileName = (d / "ravlin").string();
+        fs::create_directories(d / "Ravlin");
+        fs::create_directories(d / "alge/kopie");
+        if (row.zdroj == RucniMaOk) {
+            WriteBytes(d / "alge/a.ok", r1);
+        }
+        Enable(4, d / "racom.txt");
+        Enable(6, d / "alge");
+        const fs::path file = d / std::array{"Ravlin/exm00000.dat", "racom.txt", "alge/a.dat",
+                                             "alge/a.dat"}[row.zdroj];
+        const auto write = [&] {
+            const auto t = fs::last_write_time(file);
+            SlowWriter(file, row.then, {.way = row.way, .pieces = 1}, clock).Finish();
+            // A later time than the first write's, which may share its clock tick.
+            fs::last_write_time(file, t + std::chrono::seconds(1));
+        };
+        const auto taken = [&] {
+            Poll();
+            std::string name;
+            zdroje->Zavodnici().KopirujZavodniky(name);
+            zdroje->RefreshExtFileCopies();
+            const auto c = Casy();
+            return row.zdroj >= Rucni
+                       ? (c.empty() ? "" : c[0])
+                       : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE0.dat"
+                                                            : "Data/ExtFile/Racom.txt"));
+        };
+        WriteBytes(file, row.first);
+        EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
+        // A manual file changes while its punch is filed, the others once they were taken.
+        behemZaznamu = write;
+        EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
+        if (std::exchange(behemZaznamu, nullptr)) {
+            write();
+        }
+        EXPECT_EQ(taken(), row.next);
+        EXPECT_EQ(taken(), row.later);
+    }
 }

@@ -444,6 +444,24 @@ bool RemoveIfUnchanged(const fs::path& file, const FileLook& read, std::string* 
     return false;
 }
 
+bool RenameIfUnchanged(const fs::path& from, const fs::path& to, const FileLook& read) {
+    if (LookAt(from) != read) {
+        return false;
+    }
+    // Linked first, so the done name is checked to hold the file read before the old name goes:
+    // whatever came under the old name meanwhile stays there.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        // A file system without hard links: renamed, checked just before.
+        return errno != EEXIST && RenameNoReplace(from, to);
+    }
+    if (LookAt(to) != read) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    (void)RemoveIfUnchanged(from, read);
+    return true;
+}
+
 bool StableFileCheck::IsStable(const fs::path& file) {
     const auto look = LookAt(file);
     if (!look) {

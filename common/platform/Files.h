@@ -91,6 +91,11 @@ std::optional<FileLook> LookAt(int fd);
 // another file stands under the name; with the system's reason when the deletion failed.
 bool RemoveIfUnchanged(const std::filesystem::path& file, const FileLook& read,
                        std::string* error = nullptr);
+// Gives a consumed file its done name, never over an existing file, only while it is still the
+// file that was read: a file renamed over the name or written in place meanwhile stays under
+// the old name for the next look. True when the file read now has the done name.
+bool RenameIfUnchanged(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const FileLook& read);
 
 // A file another program drops for us is taken only when it is not empty and has kept its
 // identity, size and modification time since a look at least a quiet period ago, whatever the

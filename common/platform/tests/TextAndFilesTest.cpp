@@ -139,7 +139,8 @@ TEST(Files, MasksMatchAsOnWindowsAndListInNameOrder) {
 TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead) {
     // Steps, split at spaces: w:TEXT written in place, a:TEXT appended, m:TEXT moved over it
     // from another name, t:MS waited; L+/L- stable or not, N+/N- new or not, T taken,
-    // R:TEXT read whole (R: refused), D+/D- deleted or kept, K:TEXT what the file holds.
+    // R:TEXT read whole (R: refused), D+/D- deleted or kept, O+/O- given its done name or not,
+    // K:TEXT what the file holds.
     using E = platform::StableFileCheck::Ends;
     const struct {
         const char* name;
@@ -158,8 +159,8 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         {"rewritten in place after it was taken is taken again", E::Any,
          "w:1-20\n L- t:2000 N+ T N- a:21-40\n N- t:2000 N+ T t:2000 N-"},
         {"deleted after use while still the file read", E::Any, "w:t\n L- t:2000 L+ R:t\n D+"},
-        {"a new ticket renamed over the name while the old one printed stays", E::Any,
-         "w:old\n L- t:2000 L+ R:old\n m:new\n D- K:new\n"},
+        {"a new ticket renamed over the name while the old one printed stays, not renamed either",
+         E::Any, "w:old\n L- t:2000 L+ R:old\n m:new\n O- D- K:new\n"},
         {"written in place while being read is not read", E::Any,
          "w:old\n L- t:2000 L+ a:more\n R: D- K:old\nmore\n"},
     };
@@ -211,6 +212,11 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
             case 'D':
                 EXPECT_EQ(check.RemoveTaken(f), yes);
                 EXPECT_EQ(fs::exists(f), !yes);
+                break;
+            case 'O':
+                EXPECT_EQ(platform::RenameIfUnchanged(f, dir / "drop.ok", *check.StableLook(f)),
+                          yes);
+                EXPECT_EQ(fs::exists(dir / "drop.ok"), yes);
                 break;
             case 'K':
                 EXPECT_EQ(ReadBytes(f), text);
