@@ -359,12 +359,26 @@ void TSIPort::Detect() {
     detectedBaud = -1;
     extendMode = -1;
     SetRychlost(1);
-    if (Rezim == 0 || Rezim > 2) {
-        const bool kiosk = SI_Typ::ProgramKind == SI_Typ::KindSelfService ||
-                           SI_Typ::ProgramKind == SI_Typ::KindCanteen;
-        SetMode(kiosk ? 2 : 1);
+    const bool kiosk = SI_Typ::ProgramKind == SI_Typ::KindSelfService ||
+                       SI_Typ::ProgramKind == SI_Typ::KindCanteen;
+    const int mode = Rezim == 0 || Rezim > 2 ? (kiosk ? 2 : 1) : Rezim;
+    if (mode != Rezim) {
+        SetMode(mode);
     }
     if (!LineOpen(*this)) {
+        platform::IniFile none{std::filesystem::path{}};
+        if (lineLost_ || port::ComDeviceMissing(Settings(none), comNumber)) {
+            // The station the settings name is not plugged in yet (or was unplugged while it
+            // read): it must be read once it is, without a restart, so the port waits for its
+            // device as for one unplugged and says so on its panel.
+            Rezim = static_cast<uint16_t>(mode);
+            LoseLine(openError);
+            ShowPanel(*this);
+            SI_Port::LayoutPorts();
+            UpdateCaption();
+            WriteDisableCom(*this, 0);
+            return;
+        }
         SetMode(0);
         UpdateCaption();
         WriteDisableCom(*this, 0);
