@@ -7,6 +7,7 @@
 #include "SiPortTestSupport.h"
 #include "platform/Cp1250.h"
 #include "platform/Paths.h"
+#include "testsupport/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -304,6 +305,62 @@ TEST_F(PortSettingsTest, DetectionSetsTheReadingModeOfTheProgram) {
         p->Detect();
         EXPECT_EQ(p->Rezim, 2);
     }
+}
+
+// A port waiting for its station probes the device one stage per poll: while a device is there
+// but no station answers, every poll returns at once and another port reads its card meanwhile.
+TEST_F(PortSettingsTest, AWaitingPortProbesWithoutHoldingUpTheOtherPorts) {
+    Ini().SetContent("[COM3]\nZarizeni=/nonexistent/ttySI\n");
+    wire.refuse = true;
+    auto p = MakePort(3);
+    p->LoadSettings(TSIPort::VariantReader);
+    p->Detect();
+    ASSERT_TRUE(p->LineLost());
+    wire.refuse = false;
+    wire.noStation = true;
+
+    testsupport::TempDir dir;
+    RecordingView otherView;
+    TSIPort other{4};
+    auto line = std::make_unique<FakeLine>();
+    StationOnLine station(*line, clock);
+    other.port = std::move(line);
+    other.view = &otherView;
+    other.Path = dir.Path().string();
+    other.Rezim = 1;
+    station.Insert(sisim::MakeCard(sisim::CardKind::Si8, 2012345));
+    int64_t longest = 0;
+    auto tick = [&] {
+        clock.Advance(200);
+        station.Pump();
+        const int64_t before = clock.MonotonicMs();
+        p->Poll();
+        longest = std::max(longest, clock.MonotonicMs() - before);
+        other.Poll();
+    };
+    for (int i = 0; i < 25; ++i) {
+        tick();
+    }
+    EXPECT_EQ(longest, 0);
+    EXPECT_THAT(otherView.card, ::testing::HasSubstr("2012345"));
+    EXPECT_EQ(view.error, "Stanice odpojena: COM3: žádná SI jednotka neodpovídá");
+    EXPECT_EQ(view.states.back(), "Disconnected");
+    // Each try probes as detection does: 38400 Bd, 4800 Bd extended, then legacy.
+    ASSERT_GE(wire.sent.size(), 6u);
+    EXPECT_EQ(wire.sent[3].baud, 38400);
+    EXPECT_EQ(wire.sent[4].baud, 4800);
+    EXPECT_EQ(wire.sent[5].bytes, (Bytes{0x02, 0x70, 0x00, 0x03}));
+
+    wire.noStation = false;
+    for (int i = 0; i < 25 && view.states.back() != "Waiting"; ++i) {
+        tick();
+    }
+    EXPECT_EQ(longest, 0);
+    EXPECT_FALSE(p->LineLost());
+    EXPECT_EQ(p->extendMode, 1);
+    EXPECT_EQ(view.error, "");
+    EXPECT_EQ(view.caption, " COM 3 (38400)  extend mode  :  načítání čipů s mezičasy ");
+    EXPECT_THAT(status, IsEmpty());
 }
 
 TEST_F(PortSettingsTest, DisabledPortsAreNeitherOpenedNorProbed) {
