@@ -406,54 +406,30 @@ void TSIPort::ProbeStatus(const std::string& stage) {
 
 void TSIPort::SendProbe(ProbeStage stage) {
     probe_ = stage;
-    std::vector<uint8_t> frame;
-    switch (stage) {
-    case ProbeStage::Fast:
+    if (stage == ProbeStage::Fast) {
         ProbeStatus(" 38400 b extend");
-        frame = FrameSetMasterMode();
-        break;
-    case ProbeStage::Slow:
-        frame = FrameSetMasterMode();
-        break;
-    case ProbeStage::Legacy:
+    } else if (stage == ProbeStage::Legacy) {
         ProbeStatus(" 4800 b");
-        frame = FrameLegacyProbe();
-        break;
-    case ProbeStage::ExtendMode:
-        frame = FrameGetSystemValue();
-        break;
-    case ProbeStage::Off:
-        return;
     }
     ProbeFlush();
     if (stage == ProbeStage::Legacy) {
+        const std::vector<uint8_t> frame = FrameLegacyProbe();
         if (port) {
             port->Write(frame.data(), static_cast<int>(frame.size()));
         }
     } else {
+        const std::vector<uint8_t> frame =
+            stage == ProbeStage::ExtendMode ? FrameGetSystemValue() : FrameSetMasterMode();
         SendExtCmd(frame.data(), frame.size());
     }
     probeSentAt_ = Tools::Stamp();
 }
 
 int TSIPort::ProbeWaitLeft() const {
-    int wait = 0;
-    switch (probe_) {
-    case ProbeStage::Fast:
-        wait = WaitExtended38400;
-        break;
-    case ProbeStage::Slow:
-        wait = WaitExtended4800;
-        break;
-    case ProbeStage::Legacy:
-        wait = WaitLegacy;
-        break;
-    case ProbeStage::ExtendMode:
-        wait = WaitSystemValue;
-        break;
-    case ProbeStage::Off:
-        break;
-    }
+    // By stage: none, set master mode at 38400 and at 4800 Bd, legacy, system value.
+    constexpr int64_t waits[] = {0, WaitExtended38400, WaitExtended4800, WaitLegacy,
+                                 WaitSystemValue};
+    const int64_t wait = waits[static_cast<size_t>(probe_)];
     return static_cast<int>(std::max<int64_t>(0, wait - (Tools::Stamp() - probeSentAt_)));
 }
 
