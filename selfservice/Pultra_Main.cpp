@@ -524,6 +524,14 @@ void TPultra_Main::TimerPrectiPortyTimer() {
             SI_Port::Porty[n]->Poll();
         }
     }
+    if (!portText_.empty() && nast_.Com >= 1 && nast_.Com < Porty) {
+        // The station detection did not find has been plugged in since and reads now.
+        const TSIPort* p = SI_Port::Porty[nast_.Com].get();
+        if (p != nullptr && p->port && !p->LineLost()) {
+            portText_.clear();
+            PrekresliTexty();
+        }
+    }
     if (HledaniPozastaveno()) {
         return;
     }
