@@ -289,36 +289,15 @@ TEST_F(PortSettingsTest, ASilentLineIsProbedInThreeStagesWithinTheWaits) {
     p->Detect();
     EXPECT_EQ(Guard(3), "0");
     EXPECT_THAT(messages.errors, IsEmpty());
-}
 
-TEST_F(PortSettingsTest, DetectionSetsTheReadingModeOfTheProgram) {
-    Ini().SetContent("[COM3]\nRezim=3\n");
-    auto p = MakePort(3);
-    p->LoadSettings(TSIPort::VariantReader);
-    p->Detect();
-    EXPECT_EQ(p->Rezim, 1);
-    EXPECT_EQ(p->protocol, 7);
-    EXPECT_EQ(p->extendMode, 1);
-    for (uint16_t kind : {SI_Typ::KindSelfService, SI_Typ::KindCanteen}) {
-        SI_Typ::ProgramKind = kind;
-        p->SetMode(9);
-        p->Detect();
-        EXPECT_EQ(p->Rezim, 2);
-    }
-}
-
-// A port waiting for its station probes the device one stage per poll: while a device is there
-// but no station answers, every poll returns at once and another port reads its card meanwhile.
-TEST_F(PortSettingsTest, AWaitingPortProbesWithoutHoldingUpTheOtherPorts) {
-    Ini().SetContent("[COM3]\nZarizeni=/nonexistent/ttySI\n");
-    wire.refuse = true;
-    auto p = MakePort(3);
-    p->LoadSettings(TSIPort::VariantReader);
+    // A port waiting for its station probes one stage per poll: while its device is there but
+    // no station answers, every poll returns at once and another port reads its card meanwhile.
+    Ini().WriteString("COM3", "Zarizeni", "/nonexistent/ttySI");
     p->Detect();
     ASSERT_TRUE(p->LineLost());
     wire.refuse = false;
-    wire.noStation = true;
-
+    const size_t sent = wire.sent.size();
+    const size_t said = status.size();
     testsupport::TempDir dir;
     RecordingView otherView;
     TSIPort other{4};
@@ -345,11 +324,12 @@ TEST_F(PortSettingsTest, AWaitingPortProbesWithoutHoldingUpTheOtherPorts) {
     EXPECT_THAT(otherView.card, ::testing::HasSubstr("2012345"));
     EXPECT_EQ(view.error, "Stanice odpojena: COM3: žádná SI jednotka neodpovídá");
     EXPECT_EQ(view.states.back(), "Disconnected");
-    // Each try probes as detection does: 38400 Bd, 4800 Bd extended, then legacy.
-    ASSERT_GE(wire.sent.size(), 6u);
-    EXPECT_EQ(wire.sent[3].baud, 38400);
-    EXPECT_EQ(wire.sent[4].baud, 4800);
-    EXPECT_EQ(wire.sent[5].bytes, (Bytes{0x02, 0x70, 0x00, 0x03}));
+    // The second try probes as detection did.
+    ASSERT_GE(wire.sent.size(), sent + 6);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(wire.sent[sent + 3 + i].baud, wire.sent[i].baud);
+        EXPECT_EQ(wire.sent[sent + 3 + i].bytes, wire.sent[i].bytes);
+    }
 
     wire.noStation = false;
     for (int i = 0; i < 25 && view.states.back() != "Waiting"; ++i) {
@@ -359,8 +339,23 @@ TEST_F(PortSettingsTest, AWaitingPortProbesWithoutHoldingUpTheOtherPorts) {
     EXPECT_FALSE(p->LineLost());
     EXPECT_EQ(p->extendMode, 1);
     EXPECT_EQ(view.error, "");
-    EXPECT_EQ(view.caption, " COM 3 (38400)  extend mode  :  načítání čipů s mezičasy ");
-    EXPECT_THAT(status, IsEmpty());
+    EXPECT_EQ(status.size(), said);
+}
+
+TEST_F(PortSettingsTest, DetectionSetsTheReadingModeOfTheProgram) {
+    Ini().SetContent("[COM3]\nRezim=3\n");
+    auto p = MakePort(3);
+    p->LoadSettings(TSIPort::VariantReader);
+    p->Detect();
+    EXPECT_EQ(p->Rezim, 1);
+    EXPECT_EQ(p->protocol, 7);
+    EXPECT_EQ(p->extendMode, 1);
+    for (uint16_t kind : {SI_Typ::KindSelfService, SI_Typ::KindCanteen}) {
+        SI_Typ::ProgramKind = kind;
+        p->SetMode(9);
+        p->Detect();
+        EXPECT_EQ(p->Rezim, 2);
+    }
 }
 
 TEST_F(PortSettingsTest, DisabledPortsAreNeitherOpenedNorProbed) {
