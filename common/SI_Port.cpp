@@ -420,6 +420,7 @@ void TSIPort::LoseLine(const std::string& reason) {
     // nobody holds the old one.
     port.reset();
     lineLost_ = true;
+    probe_ = ProbeStage::Off;
     state = StWaiting;
     rxLen = 0;
     rxEscape = false;

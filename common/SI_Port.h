@@ -174,6 +174,7 @@ public:
     // False when the settings file could not be written (its LastError says why).
     bool SaveSettings(int variant);
     void Detect();
+    // Asks an extended station for its protocol byte; the probe's next step takes the answer.
     void TestExtendMode();
     // Display station: both lines, blank-filled and cut to 20 characters.
     void ShowOnDisplay(const std::string& line1, const std::string& line2);
@@ -288,8 +289,26 @@ private:
     void LoseLine(const std::string& reason);
     void ShowLineLost();
     // Opens a lost line's device again when the retry is due and finds the station's speed
-    // as at start; the panel says why while that fails.
+    // as at start, one probe stage per poll; the panel says why while that fails.
     void ReopenLine();
+    void ReopenFailed();
+    void LineBack();
+
+    // The station probe, one stage at a time: a stage sends its question, and a later step
+    // looks for the answer, so that a port waiting for its station never holds up the window
+    // or the other ports. Start-up detection runs the same steps, waiting in between.
+    enum class ProbeStage : uint8_t { Off, Fast, Slow, Legacy, ExtendMode };
+    enum class ProbeResult : uint8_t { Waiting, Found, NoStation };
+    void SendProbe(ProbeStage stage);
+    ProbeResult StepProbe();
+    ProbeResult RunProbe();
+    void FoundStation(int protocol, int baud);
+    int ProbeWaitLeft() const;
+    void ProbeStatus(const std::string& stage);
+    // Empties the line for a probe; while the line is lost the panel keeps saying so.
+    void ProbeFlush();
+    // Opens the line at the speed without a dialog on failure.
+    void OpenQuietly(int rychlost);
 
     TRgb indicator_{0, 255, 0};
     std::string stateText_ = "Waiting";
@@ -299,6 +318,10 @@ private:
     bool writeFailed_ = false;
     bool lineLost_ = false;
     platform::ServiceState line_;
+    ProbeStage probe_ = ProbeStage::Off;
+    int64_t probeSentAt_ = 0; // monotonic ms
+    // Start-up detection tells the main window's status line which stage runs.
+    bool probeStatus_ = false;
 };
 
 namespace SI_Port {

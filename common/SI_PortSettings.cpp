@@ -112,68 +112,6 @@ void Status(const std::string& text) {
     }
 }
 
-// Sends set-master-mode at the line's current speed and looks for the station's answer.
-bool ProbeExtended(TSIPort& p, int waitMs) {
-    p.Flush(true);
-    const std::vector<uint8_t> frame = FrameSetMasterMode();
-    p.SendExtCmd(frame.data(), frame.size());
-    Tools::WaitMs(waitMs);
-    p.ReadData(false);
-    size_t len = 0;
-    return FindReply(p, CmdSetMsMode, len) != nullptr;
-}
-
-bool ProbeLegacy(TSIPort& p) {
-    p.Flush(true);
-    const std::vector<uint8_t> frame = FrameLegacyProbe();
-    if (p.port) {
-        p.port->Write(frame.data(), static_cast<int>(frame.size()));
-    }
-    Tools::WaitMs(WaitLegacy);
-    p.ReadData(true);
-    return p.rxLen == 5 && p.rx[1] == LegacyProbe;
-}
-
-void Found(TSIPort& p, int protocol, int baud) {
-    p.protocol = protocol;
-    p.detectedBaud = baud;
-    p.Flush(true);
-    p.detecting = false;
-    if (protocol == ProtocolExtended) {
-        p.TestExtendMode();
-    }
-    p.UpdateCaption();
-    WriteDisableCom(p, 0);
-}
-
-// The station's protocol and speed, with the line open at 38400 Bd: extended at 38400 Bd, then
-// extended and legacy at 4800 Bd. False when no station answers.
-bool ProbeStation(TSIPort& p, bool status) {
-    if (status) {
-        Status(" testuji ... " + p.PortName() + " 38400 b extend");
-    }
-    if (ProbeExtended(p, WaitExtended38400)) {
-        Found(p, ProtocolExtended, BaudFast);
-        return true;
-    }
-    if (status) {
-        Status(" testuji ... " + p.PortName() + " 38400 b");
-    }
-    p.SetRychlost(0);
-    if (ProbeExtended(p, WaitExtended4800)) {
-        Found(p, ProtocolExtended, BaudSlow);
-        return true;
-    }
-    if (status) {
-        Status(" testuji ... " + p.PortName() + " 4800 b");
-    }
-    if (ProbeLegacy(p)) {
-        Found(p, ProtocolLegacy, BaudSlow);
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -233,6 +171,7 @@ void TSIPort::OpenPort(int mode) {
         Rezim = 0;
         // Switched off: a lost line is no longer waited for.
         lineLost_ = false;
+        probe_ = ProbeStage::Off;
     }
     ShowPanel(*this);
 }
@@ -359,19 +298,38 @@ void TSIPort::Detect() {
     detectedBaud = -1;
     extendMode = -1;
     SetRychlost(1);
-    if (Rezim == 0 || Rezim > 2) {
-        const bool kiosk = SI_Typ::ProgramKind == SI_Typ::KindSelfService ||
-                           SI_Typ::ProgramKind == SI_Typ::KindCanteen;
-        SetMode(kiosk ? 2 : 1);
+    const bool kiosk = SI_Typ::ProgramKind == SI_Typ::KindSelfService ||
+                       SI_Typ::ProgramKind == SI_Typ::KindCanteen;
+    const int mode = Rezim == 0 || Rezim > 2 ? (kiosk ? 2 : 1) : Rezim;
+    if (mode != Rezim) {
+        SetMode(mode);
     }
     if (!LineOpen(*this)) {
+        platform::IniFile none{std::filesystem::path{}};
+        if (lineLost_ || port::ComDeviceMissing(Settings(none), comNumber)) {
+            // The station the settings name is not plugged in yet (or was unplugged while it
+            // read): it must be read once it is, without a restart, so the port waits for its
+            // device as for one unplugged and says so on its panel.
+            Rezim = static_cast<uint16_t>(mode);
+            LoseLine(openError);
+            ShowPanel(*this);
+            SI_Port::LayoutPorts();
+            UpdateCaption();
+            WriteDisableCom(*this, 0);
+            return;
+        }
         SetMode(0);
         UpdateCaption();
         WriteDisableCom(*this, 0);
         return;
     }
 
-    if (ProbeStation(*this, true)) {
+    probeStatus_ = true;
+    SendProbe(ProbeStage::Fast);
+    if (RunProbe() == ProbeResult::Found) {
+        if (lineLost_) {
+            LineBack();
+        }
         return;
     }
 
@@ -382,32 +340,183 @@ void TSIPort::Detect() {
 }
 
 void TSIPort::ReopenLine() {
+    if (probe_ != ProbeStage::Off) {
+        const ProbeResult r = StepProbe();
+        if (r == ProbeResult::Found) {
+            LineBack();
+        } else if (r == ProbeResult::NoStation) {
+            ReopenFailed();
+        }
+        return;
+    }
     if (!line_.DueForTry()) {
         return;
     }
-    // The panel says why while the station is away: no dialogs.
-    const bool wasDetecting = detecting;
-    detecting = true;
-    SetRychlost(1);
-    const bool opened = LineOpen(*this);
-    if (opened && ProbeStation(*this, false)) {
-        lineLost_ = false;
-        line_.Succeeded();
-        InfoLine("Line back");
-        SetError("");
-        SetState(StWaiting);
-        ShowPanel(*this);
+    OpenQuietly(1);
+    if (!LineOpen(*this)) {
+        ReopenFailed();
         return;
     }
-    detecting = wasDetecting;
-    const std::string reason =
-        opened ? PortName() + ": " +
-                     SI_Typ::LangText("žádná SI jednotka neodpovídá", "no SI station answers")
-               : openError;
+    // The answer is looked for at the next poll.
+    probeStatus_ = false;
+    SendProbe(ProbeStage::Fast);
+}
+
+void TSIPort::ReopenFailed() {
+    std::string reason = openError;
+    if (port) {
+        reason = port->Gone();
+        if (reason.empty()) {
+            reason = PortName() + ": " +
+                     SI_Typ::LangText("žádná SI jednotka neodpovídá", "no SI station answers");
+        }
+    }
     port.reset();
+    probe_ = ProbeStage::Off;
     if (line_.Failed(reason)) {
         ShowLineLost();
     }
+}
+
+void TSIPort::LineBack() {
+    lineLost_ = false;
+    line_.Succeeded();
+    InfoLine("Line back");
+    SetError("");
+    SetState(StWaiting);
+    ShowPanel(*this);
+}
+
+void TSIPort::OpenQuietly(int rychlost) {
+    const bool wasDetecting = detecting;
+    detecting = true;
+    SetRychlost(rychlost);
+    detecting = wasDetecting;
+}
+
+void TSIPort::ProbeFlush() {
+    Flush(!lineLost_);
+}
+
+void TSIPort::ProbeStatus(const std::string& stage) {
+    if (probeStatus_) {
+        Status(" testuji ... " + PortName() + stage);
+    }
+}
+
+void TSIPort::SendProbe(ProbeStage stage) {
+    probe_ = stage;
+    if (stage == ProbeStage::Fast) {
+        ProbeStatus(" 38400 b extend");
+    } else if (stage == ProbeStage::Legacy) {
+        ProbeStatus(" 4800 b");
+    }
+    ProbeFlush();
+    if (stage == ProbeStage::Legacy) {
+        const std::vector<uint8_t> frame = FrameLegacyProbe();
+        if (port) {
+            port->Write(frame.data(), static_cast<int>(frame.size()));
+        }
+    } else {
+        const std::vector<uint8_t> frame =
+            stage == ProbeStage::ExtendMode ? FrameGetSystemValue() : FrameSetMasterMode();
+        SendExtCmd(frame.data(), frame.size());
+    }
+    probeSentAt_ = Tools::Stamp();
+}
+
+int TSIPort::ProbeWaitLeft() const {
+    // By stage: none, set master mode at 38400 and at 4800 Bd, legacy, system value.
+    constexpr int64_t waits[] = {0, WaitExtended38400, WaitExtended4800, WaitLegacy,
+                                 WaitSystemValue};
+    const int64_t wait = waits[static_cast<size_t>(probe_)];
+    return static_cast<int>(std::max<int64_t>(0, wait - (Tools::Stamp() - probeSentAt_)));
+}
+
+TSIPort::ProbeResult TSIPort::StepProbe() {
+    const bool over = ProbeWaitLeft() == 0;
+    size_t len = 0;
+    switch (probe_) {
+    case ProbeStage::Fast:
+    case ProbeStage::Slow:
+        ReadData(false);
+        if (FindReply(*this, CmdSetMsMode, len) != nullptr) {
+            FoundStation(ProtocolExtended, probe_ == ProbeStage::Fast ? BaudFast : BaudSlow);
+            return probe_ == ProbeStage::Off ? ProbeResult::Found : ProbeResult::Waiting;
+        }
+        if (!over) {
+            return ProbeResult::Waiting;
+        }
+        if (probe_ == ProbeStage::Slow) {
+            SendProbe(ProbeStage::Legacy);
+            return ProbeResult::Waiting;
+        }
+        // The 38400 text while the line runs at 4800 Bd, as the operator knows it.
+        ProbeStatus(" 38400 b");
+        OpenQuietly(0);
+        if (!LineOpen(*this)) {
+            probe_ = ProbeStage::Off;
+            return ProbeResult::NoStation;
+        }
+        SendProbe(ProbeStage::Slow);
+        return ProbeResult::Waiting;
+    case ProbeStage::Legacy:
+        ReadData(true);
+        if (rxLen == 5 && rx[1] == LegacyProbe) {
+            FoundStation(ProtocolLegacy, BaudSlow);
+            return ProbeResult::Found;
+        }
+        if (!over) {
+            return ProbeResult::Waiting;
+        }
+        probe_ = ProbeStage::Off;
+        return ProbeResult::NoStation;
+    case ProbeStage::ExtendMode: {
+        ReadData(false);
+        // STX CMD LEN, the station code, the echoed address, then the protocol byte.
+        const uint8_t* reply = FindReply(*this, CmdGetSystemValue, len);
+        if (reply == nullptr && !over) {
+            return ProbeResult::Waiting;
+        }
+        if (reply != nullptr && reply[2] >= 4 && (reply[6] & 0x01) != 0) {
+            extendMode = 1;
+        }
+        ProbeFlush();
+        probe_ = ProbeStage::Off;
+        UpdateCaption();
+        WriteDisableCom(*this, 0);
+        return ProbeResult::Found;
+    }
+    case ProbeStage::Off:
+        break;
+    }
+    return ProbeResult::NoStation;
+}
+
+TSIPort::ProbeResult TSIPort::RunProbe() {
+    for (;;) {
+        Tools::WaitMs(ProbeWaitLeft());
+        const ProbeResult r = StepProbe();
+        if (r != ProbeResult::Waiting) {
+            return r;
+        }
+    }
+}
+
+void TSIPort::FoundStation(int found, int baud) {
+    protocol = found;
+    detectedBaud = baud;
+    ProbeFlush();
+    probe_ = ProbeStage::Off;
+    detecting = false;
+    if (found == ProtocolExtended) {
+        TestExtendMode();
+        if (probe_ != ProbeStage::Off) {
+            return;
+        }
+    }
+    UpdateCaption();
+    WriteDisableCom(*this, 0);
 }
 
 void TSIPort::TestExtendMode() {
@@ -415,18 +524,7 @@ void TSIPort::TestExtendMode() {
     if (protocol <= ProtocolLegacy || !LineOpen(*this)) {
         return;
     }
-    Flush(true);
-    const std::vector<uint8_t> frame = FrameGetSystemValue();
-    SendExtCmd(frame.data(), frame.size());
-    Tools::WaitMs(WaitSystemValue);
-    ReadData(false);
-    size_t len = 0;
-    // STX CMD LEN, the station code, the echoed address, then the protocol byte.
-    const uint8_t* reply = FindReply(*this, CmdGetSystemValue, len);
-    if (reply != nullptr && reply[2] >= 4 && (reply[6] & 0x01) != 0) {
-        extendMode = 1;
-    }
-    Flush(true);
+    SendProbe(ProbeStage::ExtendMode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -251,6 +252,14 @@ std::string ComDevicePath(platform::IniFile& ini, int com) {
         device = "/dev/ttyUSB" + std::to_string(com - 1);
     }
     return device;
+}
+
+bool ComDeviceMissing(platform::IniFile& ini, int com) {
+    if (com < 1 || ini.ReadString("COM" + std::to_string(com), "Zarizeni", "").empty()) {
+        return false;
+    }
+    std::error_code ec;
+    return !std::filesystem::exists(ComDevicePath(ini, com), ec) && !ec;
 }
 
 } // namespace port

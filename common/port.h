@@ -70,5 +70,8 @@ namespace port {
 // when missing or empty /dev/ttyUSB<com-1> (where USB readout stations appear). Empty for
 // com < 1.
 std::string ComDevicePath(platform::IniFile& ini, int com);
+// The settings file names the device of COM<com> (a station is meant to be there) and there is
+// no such device yet: nothing plugged in, or a link that leads nowhere.
+bool ComDeviceMissing(platform::IniFile& ini, int com);
 
 } // namespace port

@@ -446,7 +446,8 @@ void TPultra_Main::RozmistiPorty() {
     int top = height() - 150;
     for (int n = 1; n < Porty; ++n) {
         TSIPort* p = SI_Port::Porty[n].get();
-        if (p != nullptr && p->port && p->Rezim != 0) {
+        // A port waiting for its station keeps its place: the panel says why it does not read.
+        if (p != nullptr && (p->port || p->LineLost()) && p->Rezim != 0) {
             p->panelTop = top;
             top -= 210;
         }
@@ -521,6 +522,14 @@ void TPultra_Main::TimerPrectiPortyTimer() {
     for (int n = 1; n < Porty; ++n) {
         if (SI_Port::Porty[n]) {
             SI_Port::Porty[n]->Poll();
+        }
+    }
+    if (!portText_.empty() && nast_.Com >= 1 && nast_.Com < Porty) {
+        // The station detection did not find has been plugged in since and reads now.
+        const TSIPort* p = SI_Port::Porty[nast_.Com].get();
+        if (p != nullptr && p->port && !p->LineLost()) {
+            portText_.clear();
+            PrekresliTexty();
         }
     }
     if (HledaniPozastaveno()) {

@@ -133,6 +133,8 @@ void TPortPanel::ShowCard(const std::string& text) {
 
 void TPortPanel::ShowError(const std::string& text) {
     error_->setText(Q(text));
+    // A long device path pushes the reason past the panel's edge; the tip shows it whole.
+    error_->setToolTip(Q(text));
     error_->adjustSize();
 }
 

@@ -169,45 +169,48 @@ TEST_F(DetectSimTest, NoStationEndsWithinTheWaitsWithThePortOff) {
     expected.insert(expected.end(), {0x02, 0x70, 0x00, 0x03});
     EXPECT_EQ(pty.Drain(), expected);
 
-    // A device that is not there: off at once.
+    // A device that is not there (yet): no probe, and the port waits for it.
     TSIPort& gone = Port(4, (dir / "ttyNone").string(), nullptr);
     gone.Detect();
-    EXPECT_EQ(gone.Rezim, 0);
+    EXPECT_TRUE(gone.LineLost());
     EXPECT_EQ(Guard(4), "0");
     EXPECT_THAT(messages.errors, IsEmpty());
 }
 
-// A station whose device goes (a cable pulled) is shown so on its panel with the device and the
-// system's reason, and read again once a station is back behind the same device path.
+// A station whose device goes (a cable pulled), or is not there yet at the start, is shown so
+// on its panel with the device and the system's reason, and read once a station is (back)
+// behind the same device path.
 TEST_F(DetectSimTest, StationThatVanishesIsShownAndReadAgainOnceItIsBack) {
     struct Case {
         const char* what;
-        const char* commands; // what the station is doing when it goes
+        const char* commands; // what the station is doing when it goes; none: never there
+        const char* reason;
     };
     const std::vector<Case> cases = {
-        {"idle", ""},
-        {"mid-readout", "insert si10 1234567\nfault silence"},
+        {"plugged in after the start", nullptr, "No such file or directory"},
+        {"idle", "", "Input/output error"},
+        {"mid-readout", "insert si10 1234567\nfault silence", "Input/output error"},
     };
     const fs::path link = dir / "ttySI";
-    fs::create_symlink(StartSim("extmode on"), link);
-    SimSettled("extended mode bit on");
     TSIPort& p = Port(3, link.string(), &view);
     p.Detect();
     int number = 2012345;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ReadCard(p, "si8", ++number, 2);
-        sim->Send(c.commands);
-        ASSERT_TRUE(Eventually([&] {
-            p.Poll();
-            return (p.state != 0) == (*c.commands != 0);
-        }));
-        sim->StopAndPrintLog(HasFailure());
-        ASSERT_TRUE(Eventually([&] {
-            p.Poll();
-            return !view.error.empty();
-        }));
-        EXPECT_EQ(view.error, "Stanice odpojena: COM3 (" + link.string() + "): Input/output error");
+        if (c.commands != nullptr) {
+            ReadCard(p, "si8", ++number, 2);
+            sim->Send(c.commands);
+            ASSERT_TRUE(Eventually([&] {
+                p.Poll();
+                return (p.state != 0) == (*c.commands != 0);
+            }));
+            sim->StopAndPrintLog(HasFailure());
+            ASSERT_TRUE(Eventually([&] {
+                p.Poll();
+                return !view.error.empty();
+            }));
+        }
+        EXPECT_EQ(view.error, "Stanice odpojena: COM3 (" + link.string() + "): " + c.reason);
         EXPECT_EQ(view.states.back(), "Disconnected");
         EXPECT_TRUE(view.panelVisible);
 

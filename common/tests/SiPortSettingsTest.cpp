@@ -7,6 +7,7 @@
 #include "SiPortTestSupport.h"
 #include "platform/Cp1250.h"
 #include "platform/Paths.h"
+#include "testsupport/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -288,6 +289,57 @@ TEST_F(PortSettingsTest, ASilentLineIsProbedInThreeStagesWithinTheWaits) {
     p->Detect();
     EXPECT_EQ(Guard(3), "0");
     EXPECT_THAT(messages.errors, IsEmpty());
+
+    // A port waiting for its station probes one stage per poll: while its device is there but
+    // no station answers, every poll returns at once and another port reads its card meanwhile.
+    Ini().WriteString("COM3", "Zarizeni", "/nonexistent/ttySI");
+    p->Detect();
+    ASSERT_TRUE(p->LineLost());
+    wire.refuse = false;
+    const size_t sent = wire.sent.size();
+    const size_t said = status.size();
+    testsupport::TempDir dir;
+    RecordingView otherView;
+    TSIPort other{4};
+    auto line = std::make_unique<FakeLine>();
+    StationOnLine station(*line, clock);
+    other.port = std::move(line);
+    other.view = &otherView;
+    other.Path = dir.Path().string();
+    other.Rezim = 1;
+    station.Insert(sisim::MakeCard(sisim::CardKind::Si8, 2012345));
+    int64_t longest = 0;
+    auto tick = [&] {
+        clock.Advance(200);
+        station.Pump();
+        const int64_t before = clock.MonotonicMs();
+        p->Poll();
+        longest = std::max(longest, clock.MonotonicMs() - before);
+        other.Poll();
+    };
+    for (int i = 0; i < 25; ++i) {
+        tick();
+    }
+    EXPECT_EQ(longest, 0);
+    EXPECT_THAT(otherView.card, ::testing::HasSubstr("2012345"));
+    EXPECT_EQ(view.error, "Stanice odpojena: COM3: žádná SI jednotka neodpovídá");
+    EXPECT_EQ(view.states.back(), "Disconnected");
+    // The second try probes as detection did.
+    ASSERT_GE(wire.sent.size(), sent + 6);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(wire.sent[sent + 3 + i].baud, wire.sent[i].baud);
+        EXPECT_EQ(wire.sent[sent + 3 + i].bytes, wire.sent[i].bytes);
+    }
+
+    wire.noStation = false;
+    for (int i = 0; i < 25 && view.states.back() != "Waiting"; ++i) {
+        tick();
+    }
+    EXPECT_EQ(longest, 0);
+    EXPECT_FALSE(p->LineLost());
+    EXPECT_EQ(p->extendMode, 1);
+    EXPECT_EQ(view.error, "");
+    EXPECT_EQ(status.size(), said);
 }
 
 TEST_F(PortSettingsTest, DetectionSetsTheReadingModeOfTheProgram) {

@@ -83,13 +83,19 @@ TEST_F(PultraEndToEnd, ACardShowsItsRunnersListAndTheCardFileIsEmptied) {
     ASSERT_NE(runner, nullptr);
     ASSERT_TRUE(sam.WritePultraInf() && sam.ExportCategories() && sam.ExportRunners());
 
-    testsupport::SimProcess sim(SISIM_PATH);
-    ASSERT_FALSE(sim.Slave().empty()) << sim.Output();
-    WriteIni("COM=1\n[COM1]\nZarizeni=" + sim.Slave() + "\n");
-
+    // The station is plugged in after the start: the port waits for it and says why.
+    const fs::path link = dir / "ttySI";
+    WriteIni("COM=1\n[COM1]\nZarizeni=" + link.string() + "\n");
     auto pultra = Start(true);
     ASSERT_TRUE(pultra->StateWhen([](State& s) {
-        return s["zavodniku"] != "0" && Has(s["system"], "ParamQZ=01.06.2026 08:00:00") &&
+        return Has(s["system"], "COM 1: nelze otevřít") && s["COM1.state"] == "Disconnected";
+    })) << ReadBytes(pultra->StateFile());
+    testsupport::SimProcess sim(SISIM_PATH);
+    ASSERT_FALSE(sim.Slave().empty()) << sim.Output();
+    fs::create_symlink(sim.Slave(), link);
+    ASSERT_TRUE(pultra->StateWhen([](State& s) {
+        return !Has(s["system"], "COM 1") && s["COM1.state"] == "Waiting" &&
+               s["zavodniku"] != "0" && Has(s["system"], "ParamQZ=01.06.2026 08:00:00") &&
                s["COM1.visible"] == "1";
     })) << ReadBytes(pultra->StateFile());
     State s = pultra->State();
