@@ -29,6 +29,28 @@ std::string Sekce(int n) {
     return "Tiskarna" + std::to_string(n);
 }
 
+// The state and uuid of job `id` as the print server tells them; the request's status.
+ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const wanted[] = {"job-state", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+        state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI)) {
+        uuid = ippGetString(a, 0, nullptr);
+    }
+    ippDelete(response);
+    return status;
+}
+
 class QtPrintJob : public PrintJob {
 public:
     QtPrintJob() : printer_(QPrinter::HighResolution) {}
@@ -52,6 +74,7 @@ public:
 
     QPainter& Painter() override { return painter_; }
     bool NewPage() override { return printer_.newPage(); }
+    ServerJob Sent() const override { return sent_; }
 
     bool Finish(std::string& error) override {
         if (!painter_.isActive()) {
@@ -130,6 +153,9 @@ private:
             return false;
         }
         server_->Succeeded();
+        sent_.id = job;
+        ipp_jstate_t state{};
+        AskJob(job, state, sent_.uuid); // without its uuid the job is known by its number alone
         return true;
     }
 
@@ -146,6 +172,7 @@ private:
     fs::path temp_;
     fs::path final_;
     platform::ServiceState* server_ = nullptr;
+    ServerJob sent_;
 };
 
 void SetOrientation(QPrinter& printer, bool landscape) {
@@ -277,6 +304,32 @@ std::unique_ptr<PrintJob> SystemPrintBackend::BeginJob(const PrinterSetting& pri
         return nullptr;
     }
     return job;
+}
+
+JobState SystemPrintBackend::StateOf(const ServerJob& job) {
+    if (job.id == 0) {
+        return JobState::Printed;
+    }
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    std::string uuid;
+    const ipp_status_t status = AskJob(job.id, state, uuid);
+    // A server restarted after losing the job may give its number to another job.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND ||
+        (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && uuid != job.uuid)) {
+        return JobState::Lost;
+    }
+    if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        return JobState::Waiting; // no answer: asked again at the next run
+    }
+    switch (state) {
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Printed;
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+        return JobState::Lost;
+    default:
+        return JobState::Waiting;
+    }
 }
 
 std::unique_ptr<PrintJob> PdfPrintBackend::BeginJob(const PrinterSetting& printer,

@@ -1,7 +1,8 @@
 // Printing through a real print server: a private print server with a queue as the default
 // destination, and the real cardvane and hlasvel printing a ticket from their print folders on
 // the system printer (no PDF folder set), as they would on race day. A ticket the server did not
-// take stays for the next run, and the server's reason is shown on the status line and logged.
+// take stays for the next run, and the server's reason is shown on the status line and logged; a
+// ticket is deleted only once the server reports it printed.
 
 #include "CardvaneProgram.h"
 
@@ -23,7 +24,9 @@ namespace {
 
 const std::string Queue = "Tiskarna_PDF";
 
-enum class Fault { None, Rejecting, StoppedMidJob };
+// A server frozen in the ticket's run and stopped; killed (as in a crash, nothing saved) right
+// after it took the job.
+enum class Fault { None, Rejecting, StoppedMidJob, KilledAfterTaking };
 
 void WriteTicket(const fs::path& ticket) {
     WriteBytes(ticket, platform::Utf8ToCp1250("Mezičasy 1234567\r\nDvořák Jiří\r\n"));
@@ -81,6 +84,11 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     ASSERT_TRUE(cups.AddDefaultQueue(Queue)) << cups.Log();
     if (c.fault == Fault::Rejecting) {
         cups.Client("cupsreject " + Queue);
+    } else if (c.fault == Fault::KilledAfterTaking) {
+        // The job waits in the server; the queue is saved by a restart, the job is not.
+        cups.Client("cupsdisable " + Queue);
+        cups.Stop();
+        ASSERT_TRUE(cups.Start()) << cups.Log();
     }
     fs::path ticket;
     auto program =
@@ -103,11 +111,17 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         EXPECT_NE(program->Errors().find(c.shown), std::string::npos) << program->Errors();
         EXPECT_TRUE(fs::exists(ticket));
     }
+    if (c.fault == Fault::KilledAfterTaking) {
+        ASSERT_TRUE(Eventually([&] { return !cups.Client("lpstat -o").empty(); }, 20))
+            << program->Errors() << cups.Log();
+        cups.Stop(SIGKILL);
+    }
     // Once the server takes jobs again, the next run prints the ticket.
     if (c.fault == Fault::Rejecting) {
         cups.Client("cupsaccept " + Queue);
     } else if (c.fault != Fault::None) {
         ASSERT_TRUE(cups.Start()) << cups.Log();
+        cups.Client("cupsenable " + Queue);
     }
     EXPECT_TRUE(Eventually([&] { return !fs::exists(ticket); }, 40))
         << program->Errors() << cups.Log();
@@ -133,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_queue_rejecting_jobs", false, Fault::Rejecting, "not accepting jobs"},
         Row{"hlasvel_queue_rejecting_jobs", true, Fault::Rejecting, "not accepting jobs"},
         Row{"cardvane_server_stopped_mid_job", false, Fault::StoppedMidJob, "Tiskový server: "},
-        Row{"hlasvel_server_stopped_mid_job", true, Fault::StoppedMidJob, "Tiskový server: "}),
+        Row{"hlasvel_server_stopped_mid_job", true, Fault::StoppedMidJob, "Tiskový server: "},
+        Row{"cardvane_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking, ""},
+        Row{"hlasvel_server_killed_after_taking_the_job", true, Fault::KilledAfterTaking, ""}),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif

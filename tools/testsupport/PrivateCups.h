@@ -91,10 +91,10 @@ public:
             return server_->Running() && Client("lpstat -r").find("scheduler is running") == 0;
         });
     }
-    // Ends the server, a frozen one too.
-    void Stop() {
+    // Ends the server, a frozen one too; SIGKILL ends it as a crash does, with nothing saved.
+    void Stop(int signal = SIGTERM) {
         if (server_) {
-            server_->Signal(SIGTERM);
+            server_->Signal(signal);
             server_->Signal(SIGCONT);
             server_->WaitExit(); // and killed by its own end if it is still running
         }
