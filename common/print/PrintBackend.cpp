@@ -1,6 +1,7 @@
 #include "PrintBackend.h"
 
 #include "SI_Typ.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <cups/cups.h>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace printing {
@@ -27,6 +30,58 @@ namespace {
 
 std::string Sekce(int n) {
     return "Tiskarna" + std::to_string(n);
+}
+
+// The errno of a connection to the address; 0 when it is taken. A host that does not answer is
+// given up after a few seconds.
+int ConnectError(http_addr_t& addr) {
+    const int fd = ::socket(httpAddrFamily(&addr), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    int err =
+        ::connect(fd, &addr.addr, static_cast<socklen_t>(httpAddrLength(&addr))) == 0 ? 0 : errno;
+    if (err == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        socklen_t len = sizeof err;
+        if (::poll(&p, 1, 3000) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
+            err = ETIMEDOUT;
+        }
+    }
+    ::close(fd);
+    return err;
+}
+
+// Why the print server cannot be reached, from a connection of our own: libcups reports a
+// failed connection with an errno overwritten on its way out ("Bad file descriptor"). Empty when
+// the server answers.
+std::string Unreachable() {
+    const std::string server = cupsServer();
+    const std::string port = std::to_string(ippPort());
+    const std::string address = server.rfind('/', 0) == 0 ? server : server + ":" + port;
+    http_addrlist_t* list = httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+    if (list == nullptr) {
+        return address + SI_Typ::LangText(": adresa neznámá", ": unknown address");
+    }
+    int err = 0;
+    for (http_addrlist_t* a = list; a != nullptr; a = a->next) {
+        err = ConnectError(a->addr);
+        if (err == 0) {
+            break;
+        }
+    }
+    httpAddrFreeList(list);
+    return err == 0 ? std::string() : address + ": " + platform::ErrnoText(err);
+}
+
+// The print server's reason for the last failed request.
+std::string ServerReason() {
+    if (cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+        if (std::string reason = Unreachable(); !reason.empty()) {
+            return reason;
+        }
+    }
+    return cupsLastErrorString();
 }
 
 // The state and uuid of job `id` as the print server tells them; the request's status.
@@ -148,7 +203,7 @@ private:
                           printer_.docName().toLocal8Bit().constData(), count, options);
         cupsFreeOptions(count, options);
         if (job <= 0) {
-            server_->Failed(cupsLastErrorString());
+            server_->Failed(ServerReason());
             error = server_->Text();
             return false;
         }
@@ -210,7 +265,7 @@ std::string ServerFailure() {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     cupsFreeDests(count, dests);
-    return count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL ? cupsLastErrorString() : "";
+    return count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL ? ServerReason() : "";
 }
 
 } // namespace

@@ -24,9 +24,9 @@ namespace {
 
 const std::string Queue = "Tiskarna_PDF";
 
-// A server frozen in the ticket's run and stopped; killed (as in a crash, nothing saved) right
-// after it took the job.
-enum class Fault { None, Rejecting, StoppedMidJob, KilledAfterTaking };
+// A server stopped before the ticket; frozen in the ticket's run and stopped; killed (as in a
+// crash, nothing saved) right after it took the job.
+enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking };
 
 void WriteTicket(const fs::path& ticket) {
     WriteBytes(ticket, platform::Utf8ToCp1250("Mezičasy 1234567\r\nDvořák Jiří\r\n"));
@@ -89,6 +89,8 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         cups.Client("cupsdisable " + Queue);
         cups.Stop();
         ASSERT_TRUE(cups.Start()) << cups.Log();
+    } else if (c.fault == Fault::Stopped) {
+        cups.Stop();
     }
     fs::path ticket;
     auto program =
@@ -146,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane", false, Fault::None, ""}, Row{"hlasvel", true, Fault::None, ""},
         Row{"cardvane_queue_rejecting_jobs", false, Fault::Rejecting, "not accepting jobs"},
         Row{"hlasvel_queue_rejecting_jobs", true, Fault::Rejecting, "not accepting jobs"},
+        Row{"cardvane_server_stopped", false, Fault::Stopped,
+            "cups.sock: No such file or directory"},
         Row{"cardvane_server_stopped_mid_job", false, Fault::StoppedMidJob, "Tiskový server: "},
         Row{"hlasvel_server_stopped_mid_job", true, Fault::StoppedMidJob, "Tiskový server: "},
         Row{"cardvane_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking, ""},
