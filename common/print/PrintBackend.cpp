@@ -370,7 +370,8 @@ JobState SystemPrintBackend::StateOf(const ServerJob& job) {
     const ipp_status_t status = AskJob(job.id, state, uuid);
     // A server restarted after losing the job may give its number to another job.
     if (status == IPP_STATUS_ERROR_NOT_FOUND ||
-        (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && uuid != job.uuid)) {
+        (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && !uuid.empty() &&
+         uuid != job.uuid)) {
         return JobState::Lost;
     }
     if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
