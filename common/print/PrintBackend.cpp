@@ -1,6 +1,7 @@
 #include "PrintBackend.h"
 
 #include "SI_Typ.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 #include <cups/cups.h>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace printing {
@@ -27,6 +30,80 @@ namespace {
 
 std::string Sekce(int n) {
     return "Tiskarna" + std::to_string(n);
+}
+
+// The errno of a connection to the address; 0 when it is taken. A host that does not answer is
+// given up after a few seconds.
+int ConnectError(http_addr_t& addr) {
+    const int fd = ::socket(httpAddrFamily(&addr), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    int err =
+        ::connect(fd, &addr.addr, static_cast<socklen_t>(httpAddrLength(&addr))) == 0 ? 0 : errno;
+    if (err == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        socklen_t len = sizeof err;
+        if (::poll(&p, 1, 3000) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
+            err = ETIMEDOUT;
+        }
+    }
+    ::close(fd);
+    return err;
+}
+
+// Why the print server cannot be reached, from a connection of our own: libcups reports a
+// failed connection with an errno overwritten on its way out ("Bad file descriptor"). Empty when
+// the server answers.
+std::string Unreachable() {
+    const std::string server = cupsServer();
+    const std::string port = std::to_string(ippPort());
+    const std::string address = server.rfind('/', 0) == 0 ? server : server + ":" + port;
+    http_addrlist_t* list = httpAddrGetList(server.c_str(), AF_UNSPEC, port.c_str());
+    if (list == nullptr) {
+        return address + SI_Typ::LangText(": adresa neznámá", ": unknown address");
+    }
+    int err = 0;
+    for (http_addrlist_t* a = list; a != nullptr; a = a->next) {
+        err = ConnectError(a->addr);
+        if (err == 0) {
+            break;
+        }
+    }
+    httpAddrFreeList(list);
+    return err == 0 ? std::string() : address + ": " + platform::ErrnoText(err);
+}
+
+// The print server's reason for the last failed request.
+std::string ServerReason() {
+    if (cupsLastError() >= IPP_STATUS_ERROR_INTERNAL) {
+        if (std::string reason = Unreachable(); !reason.empty()) {
+            return reason;
+        }
+    }
+    return cupsLastErrorString();
+}
+
+// The state and uuid of job `id` as the print server tells them; the request's status.
+ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const wanted[] = {"job-state", "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+        state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
+    }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI)) {
+        uuid = ippGetString(a, 0, nullptr);
+    }
+    ippDelete(response);
+    return status;
 }
 
 class QtPrintJob : public PrintJob {
@@ -52,6 +129,7 @@ public:
 
     QPainter& Painter() override { return painter_; }
     bool NewPage() override { return printer_.newPage(); }
+    ServerJob Sent() const override { return sent_; }
 
     bool Finish(std::string& error) override {
         if (!painter_.isActive()) {
@@ -125,11 +203,14 @@ private:
                           printer_.docName().toLocal8Bit().constData(), count, options);
         cupsFreeOptions(count, options);
         if (job <= 0) {
-            server_->Failed(cupsLastErrorString());
+            server_->Failed(ServerReason());
             error = server_->Text();
             return false;
         }
         server_->Succeeded();
+        sent_.id = job;
+        ipp_jstate_t state{};
+        AskJob(job, state, sent_.uuid); // without its uuid the job is known by its number alone
         return true;
     }
 
@@ -146,6 +227,7 @@ private:
     fs::path temp_;
     fs::path final_;
     platform::ServiceState* server_ = nullptr;
+    ServerJob sent_;
 };
 
 void SetOrientation(QPrinter& printer, bool landscape) {
@@ -183,7 +265,7 @@ std::string ServerFailure() {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     cupsFreeDests(count, dests);
-    return count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL ? cupsLastErrorString() : "";
+    return count == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL ? ServerReason() : "";
 }
 
 } // namespace
@@ -277,6 +359,33 @@ std::unique_ptr<PrintJob> SystemPrintBackend::BeginJob(const PrinterSetting& pri
         return nullptr;
     }
     return job;
+}
+
+JobState SystemPrintBackend::StateOf(const ServerJob& job) {
+    if (job.id == 0) {
+        return JobState::Printed;
+    }
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    std::string uuid;
+    const ipp_status_t status = AskJob(job.id, state, uuid);
+    // A server restarted after losing the job may give its number to another job.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND ||
+        (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && !uuid.empty() &&
+         uuid != job.uuid)) {
+        return JobState::Lost;
+    }
+    if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
+        return JobState::Waiting; // no answer: asked again at the next run
+    }
+    switch (state) {
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Printed;
+    case IPP_JSTATE_CANCELED:
+    case IPP_JSTATE_ABORTED:
+        return JobState::Lost;
+    default:
+        return JobState::Waiting;
+    }
 }
 
 std::unique_ptr<PrintJob> PdfPrintBackend::BeginJob(const PrinterSetting& printer,

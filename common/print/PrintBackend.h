@@ -46,6 +46,17 @@ public:
     std::string DefaultName() override;
 };
 
+// A job the print server took: its number there and its uuid, which a number given again after
+// a restart of the server does not share. Number 0: the job's output is complete (a PDF written).
+struct ServerJob {
+    int id = 0;
+    std::string uuid;
+};
+
+// What became of a job: printed (or written); still waiting or printing, or the server does not
+// answer; lost (the server no longer knows it, or it was cancelled or aborted).
+enum class JobState { Printed, Waiting, Lost };
+
 // One print job. Painting goes to the current page, whose size in device pixels is the
 // painter's device's width() and height(). A job that is neither finished nor aborted is
 // aborted when it goes away.
@@ -56,6 +67,8 @@ public:
     virtual bool NewPage() = 0;
     // Ends the job; true when its output was written or handed to the printer.
     virtual bool Finish(std::string& error) = 0;
+    // After Finish: the job as the print server knows it.
+    virtual ServerJob Sent() const { return {}; }
     // Ends the job leaving no output.
     virtual void Abort() = 0;
 };
@@ -66,15 +79,20 @@ public:
     // nullptr with the reason in `error` when the job cannot start.
     virtual std::unique_ptr<PrintJob> BeginJob(const PrinterSetting& printer,
                                                const std::string& title, std::string& error) = 0;
+    // A job of a backend without a server is complete once it ended.
+    virtual JobState StateOf(const ServerJob& /*job*/) { return JobState::Printed; }
 };
 
-// A job counts as printed once the print server has taken all of it; a server that refused
-// one is tried again after an interval, and until then a job fails at once with its reason.
+// A job counts as handed on once the print server has taken all of it, and as printed once the
+// server reports it completed: a server killed soon after taking a job may forget it. A server
+// that refused one is tried again after an interval, and until then a job fails at once with
+// its reason.
 class SystemPrintBackend : public PrintBackend {
 public:
     explicit SystemPrintBackend(PrinterList& printers);
     std::unique_ptr<PrintJob> BeginJob(const PrinterSetting& printer, const std::string& title,
                                        std::string& error) override;
+    JobState StateOf(const ServerJob& job) override;
     const platform::ServiceState& Server() const { return server_; }
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace fDefTisk {
@@ -102,14 +103,13 @@ bool PrintFiles::Read(const fs::path& file, std::string& bytes, std::string& err
     return platform::ReadWholeFile(file, bytes, &error);
 }
 
-bool PrintFiles::Remove(const fs::path& file, std::string& error) {
-    std::error_code ec;
-    fs::remove(file, ec); // a file someone else removed already is gone, which is the aim
-    if (ec) {
-        error = ec.message();
-        return false;
+bool PrintFiles::Remove(const fs::path& file, const platform::FileLook& read, std::string& error) {
+    errno = 0;
+    if (platform::RemoveIfUnchanged(file, read)) {
+        return true;
     }
-    return true;
+    error = errno == 0 ? std::string() : platform::ErrnoText(errno);
+    return false;
 }
 
 void VytvorTiskovouSlozku() {
@@ -188,7 +188,7 @@ std::vector<TDefTisk::Candidate> TDefTisk::Look(const fs::path& folder, std::str
         if (seen.count(p) == 0) {
             stable_.Forget(p);
             reported_.erase(p);
-            undeleted_.erase(p);
+            sent_.erase(p);
             passedOver_.erase(p);
         }
     }
@@ -247,13 +247,25 @@ void TDefTisk::Beh() {
         }
         busy_ = true;
         std::string error;
-        std::error_code ec;
-        const fs::file_time_type written = fs::last_write_time(c.path, ec);
-        const auto undeleted = undeleted_.find(c.path);
-        // A file printed before whose deletion failed is only deleted now, not printed again.
-        const bool printed = undeleted != undeleted_.end() && undeleted->second == written;
-        if (!printed) {
-            const Outcome outcome = PrintFile(c.path, c.size, error);
+        auto sent = sent_.find(c.path);
+        if (sent != sent_.end() && platform::LookAt(c.path) != sent->second.read) {
+            sent_.erase(sent); // another ticket under the name: printed whole
+            sent = sent_.end();
+        }
+        if (sent != sent_.end()) {
+            const printing::JobState state = backend_.StateOf(sent->second.job);
+            if (state == printing::JobState::Waiting) {
+                busy_ = false;
+                continue; // neither printed again nor deleted, and no other file waits for it
+            }
+            if (state == printing::JobState::Lost) {
+                sent_.erase(sent); // printed again whole: at worst twice, never not at all
+                sent = sent_.end();
+            }
+        }
+        if (sent == sent_.end()) {
+            printing::ServerJob job;
+            const Outcome outcome = PrintFile(c.path, c.size, error, job);
             if (outcome == Outcome::FileFailed) {
                 // The file's own fault: the files behind it must not wait for it all day.
                 Report(c.path, error, true);
@@ -270,26 +282,40 @@ void TDefTisk::Beh() {
                 busy_ = false;
                 return;
             }
+            reported_.erase(c.path);
+            const auto taken = stable_.StableLook(c.path);
+            const auto now = platform::LookAt(c.path);
+            if (!taken || !now || *now != *taken) {
+                // A new ticket under the name, or more of this one, since it was judged: it is
+                // judged afresh and printed whole, never deleted unprinted.
+                stable_.Forget(c.path);
+                busy_ = false;
+                return;
+            }
+            sent = sent_.insert_or_assign(c.path, Sent{job, *taken}).first;
+            if (job.id != 0) {
+                // Deleted once the server reports the job printed, at a later run.
+                busy_ = false;
+                if (!pravidla_.vseZaBeh) {
+                    return;
+                }
+                continue;
+            }
         }
-        reported_.erase(c.path);
-        if (const auto taken = stable_.StableLook(c.path);
-            taken && platform::LookAt(c.path) != taken) {
-            // A new ticket under the name, or more of this one, since it was judged: it is
-            // judged afresh and printed whole, never deleted unprinted.
-            stable_.Forget(c.path);
+        if (!files_->Remove(c.path, sent->second.read, error)) {
             busy_ = false;
-            return;
-        }
-        if (!files_->Remove(c.path, error)) {
+            if (error.empty()) {
+                sent_.erase(sent); // rewritten since it was read: a new ticket
+                stable_.Forget(c.path);
+                return;
+            }
             // Printing stops until the settings are stored again, or the file would print
-            // again on every run.
-            undeleted_[c.path] = written;
+            // again on every run; it is deleted then, not printed again.
             nastaveni.Tisknout = 0;
             held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
-            busy_ = false;
             return;
         }
-        undeleted_.erase(c.path);
+        sent_.erase(sent);
         stable_.Forget(c.path);
         looked_.erase(c.path);
         busy_ = false;
@@ -395,10 +421,12 @@ void TDefTisk::ZobrazPostupTisku(const std::string& file, int64_t remaining) {
 }
 
 bool TDefTisk::TiskniSoubor(const fs::path& file, uintmax_t size, std::string& error) {
-    return PrintFile(file, size, error) == Outcome::Printed;
+    printing::ServerJob sent;
+    return PrintFile(file, size, error, sent) == Outcome::Printed;
 }
 
-TDefTisk::Outcome TDefTisk::PrintFile(const fs::path& file, uintmax_t size, std::string& error) {
+TDefTisk::Outcome TDefTisk::PrintFile(const fs::path& file, uintmax_t size, std::string& error,
+                                      printing::ServerJob& sent) {
     const std::string name = file.string();
     auto remaining = static_cast<int64_t>(size);
     ZobrazPostupTisku(name, remaining);
@@ -460,7 +488,11 @@ TDefTisk::Outcome TDefTisk::PrintFile(const fs::path& file, uintmax_t size, std:
         job->Abort(); // nothing to put on paper
         return Outcome::Printed;
     }
-    return job->Finish(error) ? Outcome::Printed : Outcome::PrinterFailed;
+    if (!job->Finish(error)) {
+        return Outcome::PrinterFailed;
+    }
+    sent = job->Sent();
+    return Outcome::Printed;
 }
 
 void TDefTisk::TiskniRadek(std::string_view line) {

@@ -92,7 +92,10 @@ class PrintFiles {
 public:
     virtual ~PrintFiles() = default;
     virtual bool Read(const std::filesystem::path& file, std::string& bytes, std::string& error);
-    virtual bool Remove(const std::filesystem::path& file, std::string& error);
+    // Deletes the file only while it still looks as when it was read (platform::RemoveIfUnchanged);
+    // false with an empty `error` when it changed since.
+    virtual bool Remove(const std::filesystem::path& file, const platform::FileLook& read,
+                        std::string& error);
 };
 
 // Prints one control-description file (see TDefTisk::PrintPage) and deletes it once printed.
@@ -185,7 +188,8 @@ private:
     // Shows a failure once per file and cause.
     void Report(const std::filesystem::path& file, const std::string& error, bool passedOver);
     enum class Outcome { Printed, FileFailed, PrinterFailed };
-    Outcome PrintFile(const std::filesystem::path& file, uintmax_t size, std::string& error);
+    Outcome PrintFile(const std::filesystem::path& file, uintmax_t size, std::string& error,
+                      printing::ServerJob& sent);
     // A file that failed for a reason of its own is passed over until it looks different.
     bool PassedOver(const std::filesystem::path& file);
     void PassOver(const std::filesystem::path& file);
@@ -205,8 +209,14 @@ private:
     platform::StableFileCheck stable_;
     std::set<std::filesystem::path> looked_;
     std::map<std::filesystem::path, std::string> reported_; // last failure shown per file
-    // Printed files that could not be deleted, with their modification time.
-    std::map<std::filesystem::path, std::filesystem::file_time_type> undeleted_;
+    // Files handed to the printer and not deleted yet: the job and the look of the file read. A
+    // file stays until the server reports its job printed, so a server that loses the job loses
+    // no ticket; one that could not be deleted is not printed again.
+    struct Sent {
+        printing::ServerJob job;
+        platform::FileLook read;
+    };
+    std::map<std::filesystem::path, Sent> sent_;
     std::map<std::filesystem::path, std::array<int64_t, 3>> passedOver_;
 
     printing::PrinterSetting tiskarna_;

@@ -1,7 +1,8 @@
 // Printing through a real print server: a private print server with a queue as the default
 // destination, and the real cardvane and hlasvel printing a ticket from their print folders on
 // the system printer (no PDF folder set), as they would on race day. A ticket the server did not
-// take stays for the next run, and the server's reason is shown on the status line and logged.
+// take stays for the next run, and the server's reason is shown on the status line and logged; a
+// ticket is deleted only once the server reports it printed.
 
 #include "CardvaneProgram.h"
 
@@ -21,9 +22,11 @@ using testsupport::WriteBytes;
 
 namespace {
 
-constexpr const char* Queue = "Tiskarna_PDF";
+const std::string Queue = "Tiskarna_PDF";
 
-enum class Fault { None, Rejecting, StoppedMidJob };
+// A server stopped before the ticket; frozen in the ticket's run and stopped; killed (as in a
+// crash, nothing saved) right after it took the job.
+enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking };
 
 void WriteTicket(const fs::path& ticket) {
     WriteBytes(ticket, platform::Utf8ToCp1250("Mezičasy 1234567\r\nDvořák Jiří\r\n"));
@@ -60,88 +63,97 @@ std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, con
     return std::make_unique<Cardvane>(Cardvane::CopyProgram(dir), dir, "cardvane", launch);
 }
 
+struct Row {
+    const char* name;
+    bool hlasvel;
+    Fault fault;
+    const char* shown; // in the message and on the status line while the server fails
+};
+
+// A test per row, so that the rows (up to half a minute each) run side by side.
+class CardvaneCups : public testing::TestWithParam<Row> {};
+
 } // namespace
 
-TEST(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
+TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     ASSERT_TRUE(fs::exists(printtest::PrivateCups::Cupsd))
         << "scripts/setup.sh installs the package cups";
-    const struct {
-        const char* name;
-        bool hlasvel;
-        Fault fault;
-        const char* shown; // in the message and on the status line while the server fails
-    } cases[] = {
-        {"cardvane", false, Fault::None, ""},
-        {"hlasvel", true, Fault::None, ""},
-        {"cardvane, queue rejecting jobs", false, Fault::Rejecting, "not accepting jobs"},
-        {"hlasvel, queue rejecting jobs", true, Fault::Rejecting, "not accepting jobs"},
-        {"cardvane, server stopped mid-job", false, Fault::StoppedMidJob, "Tiskový server: "},
-        {"hlasvel, server stopped mid-job", true, Fault::StoppedMidJob, "Tiskový server: "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        printtest::PrivateCups cups(dir.Path() / "cups");
-        const auto log = [&] { return "print server log:\n" + cups.Log(); };
-        ASSERT_EQ(cups.Client("lpstat -r"), "scheduler is running\n") << log();
-        cups.AddDefaultQueue(Queue);
-        ASSERT_EQ(cups.Client("lpstat -d"),
-                  std::string("system default destination: ") + Queue + "\n")
-            << log();
-        if (c.fault == Fault::Rejecting) {
-            cups.Client(std::string("cupsreject ") + Queue);
-        }
-        fs::path ticket;
-        auto program =
-            StartWithTicket(c.hlasvel, dir.Path(), cups, ticket, c.fault != Fault::StoppedMidJob);
-        if (c.fault == Fault::StoppedMidJob) {
-            // The server stops while the program waits for its answer in the ticket's run.
-            ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
-            cups.Freeze();
-            WriteTicket(ticket);
-            ASSERT_TRUE(Eventually([&] { return cups.ClientWaiting(); })) << program->Errors();
-            cups.Stop();
-        }
-        if (c.fault != Fault::None) {
-            // The ticket stays and the server's own words are shown and logged; once the
-            // server takes jobs again, the next run prints it.
-            const char* status = c.hlasvel ? "InfoPrint" : "infoprint";
-            EXPECT_TRUE(program->StateWhen([&](auto& s) {
-                return s[status].find(c.shown) != std::string::npos;
-            })) << program->State()[status]
-                << "\n"
-                << program->Errors() << log();
-            EXPECT_NE(program->Errors().find(c.shown), std::string::npos) << program->Errors();
-            EXPECT_TRUE(fs::exists(ticket));
-            if (c.fault == Fault::Rejecting) {
-                cups.Client(std::string("cupsaccept ") + Queue);
-            } else {
-                ASSERT_TRUE(cups.Start()) << log();
-            }
-        }
-        EXPECT_TRUE(Eventually([&] { return !fs::exists(ticket); }, 40))
-            << program->Errors() << log();
-        // The server completed the job and the queue kept one document: the one-page ticket
-        // under its file's name.
-        EXPECT_TRUE(Eventually(
-            [&] {
-                return cups.Client("lpstat -o").empty() &&
-                       cups.Client(std::string("lpstat -W completed -o ") + Queue).find(Queue) ==
-                           0 &&
-                       !cups.Documents().empty();
-            },
-            30))
-            << "pending: " << cups.Client("lpstat -o") << program->Errors() << log();
-        const std::vector<fs::path> docs = cups.Documents();
-        ASSERT_EQ(docs.size(), 1U);
-        const std::string info = printtest::Run("pdfinfo '" + docs[0].string() + "'");
-        EXPECT_NE(info.find("Title:           tisk.txt\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-        EXPECT_NE(printtest::PdfText(docs[0]).find("Dvořák Jiří"), std::string::npos);
-
-        program->Signal(SIGTERM);
-        EXPECT_EQ(program->WaitExit(), 0) << program->Errors();
+    const Row& c = GetParam();
+    testsupport::TempDir dir;
+    printtest::PrivateCups cups(dir.Path() / "cups");
+    ASSERT_TRUE(cups.AddDefaultQueue(Queue)) << cups.Log();
+    if (c.fault == Fault::Rejecting) {
+        cups.Client("cupsreject " + Queue);
+    } else if (c.fault == Fault::KilledAfterTaking) {
+        // The job waits in the server; the queue is saved by a restart, the job is not.
+        cups.Client("cupsdisable " + Queue);
+        cups.Stop();
+        ASSERT_TRUE(cups.Start()) << cups.Log();
+    } else if (c.fault == Fault::Stopped) {
+        cups.Stop();
     }
+    fs::path ticket;
+    auto program =
+        StartWithTicket(c.hlasvel, dir.Path(), cups, ticket, c.fault != Fault::StoppedMidJob);
+    if (c.fault == Fault::StoppedMidJob) {
+        // The server stops while the program waits for its answer in the ticket's run.
+        ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
+        cups.Freeze();
+        WriteTicket(ticket);
+        ASSERT_TRUE(Eventually([&] { return cups.ClientWaiting(); })) << program->Errors();
+        cups.Stop();
+    }
+    if (*c.shown != 0) {
+        // The ticket stays and the server's own words are shown and logged.
+        const char* status = c.hlasvel ? "InfoPrint" : "infoprint";
+        EXPECT_TRUE(program->StateWhen([&](auto& s) {
+            return s[status].find(c.shown) != std::string::npos;
+        })) << program->Errors()
+            << cups.Log();
+        EXPECT_NE(program->Errors().find(c.shown), std::string::npos) << program->Errors();
+        EXPECT_TRUE(fs::exists(ticket));
+    }
+    if (c.fault == Fault::KilledAfterTaking) {
+        ASSERT_TRUE(Eventually([&] { return !cups.Client("lpstat -o").empty(); }, 20))
+            << program->Errors() << cups.Log();
+        cups.Stop(SIGKILL);
+    }
+    // Once the server takes jobs again, the next run prints the ticket.
+    if (c.fault == Fault::Rejecting) {
+        cups.Client("cupsaccept " + Queue);
+    } else if (c.fault != Fault::None) {
+        ASSERT_TRUE(cups.Start()) << cups.Log();
+        cups.Client("cupsenable " + Queue);
+    }
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(ticket); }, 40))
+        << program->Errors() << cups.Log();
+    // The server completed the job and the queue kept one document: the one-page ticket
+    // under its file's name.
+    EXPECT_TRUE(Eventually([&] { return cups.Completed(Queue); }, 30))
+        << "pending: " << cups.Client("lpstat -o") << program->Errors() << cups.Log();
+    const std::vector<fs::path> docs = cups.Documents();
+    ASSERT_EQ(docs.size(), 1U);
+    const std::string info = printtest::Run("pdfinfo '" + docs[0].string() + "'");
+    EXPECT_NE(info.find("Title:           tisk.txt\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(printtest::PdfText(docs[0]).find("Dvořák Jiří"), std::string::npos);
+
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitExit(), 0) << program->Errors();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CardvaneCups,
+    testing::Values(
+        Row{"cardvane", false, Fault::None, ""}, Row{"hlasvel", true, Fault::None, ""},
+        Row{"cardvane_queue_rejecting_jobs", false, Fault::Rejecting, "not accepting jobs"},
+        Row{"hlasvel_queue_rejecting_jobs", true, Fault::Rejecting, "not accepting jobs"},
+        Row{"cardvane_server_stopped", false, Fault::Stopped,
+            "cups.sock: No such file or directory"},
+        Row{"cardvane_server_stopped_mid_job", false, Fault::StoppedMidJob, "Tiskový server: "},
+        Row{"hlasvel_server_stopped_mid_job", true, Fault::StoppedMidJob, "Tiskový server: "},
+        Row{"cardvane_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking, ""},
+        Row{"hlasvel_server_killed_after_taking_the_job", true, Fault::KilledAfterTaking, ""}),
+    [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif

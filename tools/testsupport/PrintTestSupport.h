@@ -39,12 +39,13 @@ struct FailingFiles : fDefTisk::PrintFiles {
         }
         return read;
     }
-    bool Remove(const std::filesystem::path& file, std::string& error) override {
+    bool Remove(const std::filesystem::path& file, const platform::FileLook& read,
+                std::string& error) override {
         if (file.filename() == failRemove) {
             error = "Operation not permitted";
             return false;
         }
-        return PrintFiles::Remove(file, error);
+        return PrintFiles::Remove(file, read, error);
     }
 };
 

@@ -91,10 +91,10 @@ public:
             return server_->Running() && Client("lpstat -r").find("scheduler is running") == 0;
         });
     }
-    // Ends the server, a frozen one too.
-    void Stop() {
+    // Ends the server, a frozen one too; SIGKILL ends it as a crash does, with nothing saved.
+    void Stop(int signal = SIGTERM) {
         if (server_) {
-            server_->Signal(SIGTERM);
+            server_->Signal(signal);
             server_->Signal(SIGCONT);
             server_->WaitExit(); // and killed by its own end if it is still running
         }
@@ -116,10 +116,16 @@ public:
         return false;
     }
 
-    // A queue that keeps what it gets, made the default destination.
-    void AddDefaultQueue(const std::string& queue) const {
+    // A queue that keeps what it gets, made the default destination; true when it is.
+    bool AddDefaultQueue(const std::string& queue) const {
         Client("lpadmin -p " + queue + " -E -v socket://127.0.0.1:" + std::to_string(port_));
         Client("lpadmin -d " + queue);
+        return Client("lpstat -d") == "system default destination: " + queue + "\n";
+    }
+    // Every job of the queue completed, and the queue kept a document.
+    bool Completed(const std::string& queue) const {
+        return Client("lpstat -o").empty() &&
+               Client("lpstat -W completed -o " + queue).rfind(queue, 0) == 0 && kept_ > 0;
     }
 
     std::string Socket() const { return (dir_ / "cups.sock").string(); }
