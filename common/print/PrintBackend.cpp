@@ -84,8 +84,18 @@ std::string ServerReason() {
     return cupsLastErrorString();
 }
 
-// The state and uuid of job `id` as the print server tells them; the request's status.
+// The state and uuid of job `id` as the print server tells them; the request's status. Asked
+// on a connection of its own that gives up after a few seconds: the spooler asks at every run
+// while a job waits, on the thread that also reads the stations, so a print server that hangs
+// must not hold that thread for long.
 ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
+    constexpr int kWaitMs = 1500;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kWaitMs, nullptr);
+    if (http == nullptr) {
+        return IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    }
+    httpSetTimeout(http, kWaitMs / 1000.0, nullptr, nullptr);
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
@@ -94,8 +104,9 @@ ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
     static const char* const wanted[] = {"job-state", "job-uuid"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
                   wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* response = cupsDoRequest(http, request, "/");
     const ipp_status_t status = cupsLastError();
+    httpClose(http);
     if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
         state = static_cast<ipp_jstate_t>(ippGetInteger(a, 0));
     }
@@ -365,9 +376,16 @@ JobState SystemPrintBackend::StateOf(const ServerJob& job) {
     if (job.id == 0) {
         return JobState::Printed;
     }
+    if (!server_.DueForTry()) {
+        return JobState::Waiting; // a server that failed is asked again after its interval
+    }
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     std::string uuid;
     const ipp_status_t status = AskJob(job.id, state, uuid);
+    if (status >= IPP_STATUS_ERROR_INTERNAL) {
+        server_.Failed(ServerReason());
+        return JobState::Waiting;
+    }
     // A server restarted after losing the job may give its number to another job.
     if (status == IPP_STATUS_ERROR_NOT_FOUND ||
         (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && !uuid.empty() &&

@@ -5,7 +5,6 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace fDefTisk {
@@ -104,12 +103,8 @@ bool PrintFiles::Read(const fs::path& file, std::string& bytes, std::string& err
 }
 
 bool PrintFiles::Remove(const fs::path& file, const platform::FileLook& read, std::string& error) {
-    errno = 0;
-    if (platform::RemoveIfUnchanged(file, read)) {
-        return true;
-    }
-    error = errno == 0 ? std::string() : platform::ErrnoText(errno);
-    return false;
+    error.clear();
+    return platform::RemoveIfUnchanged(file, read, &error);
 }
 
 void VytvorTiskovouSlozku() {
