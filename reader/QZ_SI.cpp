@@ -181,7 +181,10 @@ void TfQZ_SI::CreateForms() {
     defTisk_ =
         std::make_unique<fDefTisk::TDefTisk>(ini, *printBackend_, *printStatus_, *printMessages_);
     defTisk_->SetTiskniPiktogramy([this](const std::filesystem::path& file, std::string& error) {
-        return fPikt::TiskniPiktogramy(file, true, PiktPrinterHost(), error);
+        fPikt::PiktHost host = PiktPrinterHost();
+        host.remove = [this](const std::filesystem::path& f, const platform::FileLook& read,
+                             std::string& why) { return defTisk_->RemoveSheetFile(f, read, why); };
+        return fPikt::TiskniPiktogramy(file, true, host, error);
     });
 
     SI_Backup::ControlNumberDialog = [this] {

@@ -242,23 +242,13 @@ void TDefTisk::Beh() {
         }
         busy_ = true;
         std::string error;
+        const Handed handed = HandedOn(c.path);
+        if (handed == Handed::Waiting) {
+            busy_ = false;
+            continue; // neither printed again nor deleted, and no other file waits for it
+        }
         auto sent = sent_.find(c.path);
-        if (sent != sent_.end() && platform::LookAt(c.path) != sent->second.read) {
-            sent_.erase(sent); // another ticket under the name: printed whole
-            sent = sent_.end();
-        }
-        if (sent != sent_.end()) {
-            const printing::JobState state = backend_.StateOf(sent->second.job);
-            if (state == printing::JobState::Waiting) {
-                busy_ = false;
-                continue; // neither printed again nor deleted, and no other file waits for it
-            }
-            if (state == printing::JobState::Lost) {
-                sent_.erase(sent); // printed again whole: at worst twice, never not at all
-                sent = sent_.end();
-            }
-        }
-        if (sent == sent_.end()) {
+        if (handed == Handed::None) {
             printing::ServerJob job;
             const Outcome outcome = PrintFile(c.path, c.size, error, job);
             if (outcome == Outcome::FileFailed) {
@@ -287,7 +277,7 @@ void TDefTisk::Beh() {
                 busy_ = false;
                 return;
             }
-            sent = sent_.insert_or_assign(c.path, Sent{job, *taken}).first;
+            sent = sent_.insert_or_assign(c.path, Sent{{job}, *taken}).first;
             if (job.id != 0) {
                 // Deleted once the server reports the job printed, at a later run.
                 busy_ = false;
@@ -330,8 +320,20 @@ void TDefTisk::Beh() {
         if (!c.stable) {
             return;
         }
-        busy_ = true;
         std::string error;
+        if (const Handed handed = HandedOn(c.path); handed == Handed::Waiting) {
+            continue;
+        } else if (handed == Handed::Printed) {
+            if (!files_->Remove(c.path, sent_[c.path].read, error) && !error.empty()) {
+                held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
+                PassOver(c.path);
+            }
+            sent_.erase(c.path); // deleted, or written anew since it was read: a new file
+            stable_.Forget(c.path);
+            continue;
+        }
+        busy_ = true;
+        pageJobs_.clear();
         const fPikt::PiktResult result = piktogramy_(c.path, error);
         busy_ = false;
         switch (result) {
@@ -408,7 +410,44 @@ bool TDefTisk::PrintPage(const std::function<void(QPainter& painter)>& draw, std
         return false;
     }
     draw(job->Painter());
-    return job->Finish(error);
+    if (!job->Finish(error)) {
+        return false;
+    }
+    pageJobs_.push_back(job->Sent());
+    return true;
+}
+
+bool TDefTisk::RemoveSheetFile(const fs::path& file, const platform::FileLook& read,
+                               std::string& error) {
+    if (std::all_of(pageJobs_.begin(), pageJobs_.end(),
+                    [](const printing::ServerJob& job) { return job.id == 0; })) {
+        return files_->Remove(file, read, error);
+    }
+    sent_.insert_or_assign(file, Sent{std::move(pageJobs_), read});
+    pageJobs_.clear();
+    return true;
+}
+
+TDefTisk::Handed TDefTisk::HandedOn(const fs::path& file) {
+    const auto sent = sent_.find(file);
+    if (sent == sent_.end()) {
+        return Handed::None;
+    }
+    if (platform::LookAt(file) != sent->second.read) {
+        sent_.erase(sent); // another file under the name: printed whole
+        return Handed::None;
+    }
+    for (const printing::ServerJob& job : sent->second.jobs) {
+        const printing::JobState state = backend_.StateOf(job);
+        if (state == printing::JobState::Lost) {
+            sent_.erase(sent); // printed again whole: at worst twice, never not at all
+            return Handed::None;
+        }
+        if (state == printing::JobState::Waiting) {
+            return Handed::Waiting;
+        }
+    }
+    return Handed::Printed;
 }
 
 void TDefTisk::ZobrazPostupTisku(const std::string& file, int64_t remaining) {

@@ -151,6 +151,11 @@ public:
     // One page as one print job, portrait, on the printer the last file chose: the job of a
     // control-description sheet. False, with the reason, when the job failed (no output).
     bool PrintPage(const std::function<void(QPainter& painter)>& draw, std::string& error);
+    // The deletion of a sheet file the spooler printed: one whose pages the print server took
+    // stays until the server reports every page printed (deleted at a later run); one written
+    // whole goes at once.
+    bool RemoveSheetFile(const std::filesystem::path& file, const platform::FileLook& read,
+                         std::string& error);
     // InfoPrint := file + " (" + bytes still to print + " B)".
     void ZobrazPostupTisku(const std::string& file, int64_t remaining);
 
@@ -213,10 +218,17 @@ private:
     // file stays until the server reports its job printed, so a server that loses the job loses
     // no ticket; one that could not be deleted is not printed again.
     struct Sent {
-        printing::ServerJob job;
+        std::vector<printing::ServerJob> jobs; // a ticket's one job, a sheet file's page jobs
         platform::FileLook read;
     };
     std::map<std::filesystem::path, Sent> sent_;
+    // What became of a file handed to the print server: None when it was not handed on, or it
+    // changed since, or the server lost one of its jobs (it is printed again whole then);
+    // Waiting while a job waits or the server does not answer; Printed when every job is.
+    enum class Handed { None, Waiting, Printed };
+    Handed HandedOn(const std::filesystem::path& file);
+    // The jobs of the pages of the sheet file printing now.
+    std::vector<printing::ServerJob> pageJobs_;
     std::map<std::filesystem::path, std::array<int64_t, 3>> passedOver_;
 
     printing::PrinterSetting tiskarna_;

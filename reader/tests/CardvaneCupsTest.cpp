@@ -5,6 +5,7 @@
 // ticket is deleted only once the server reports it printed.
 
 #include "CardvaneProgram.h"
+#include "PiktTestRecords.h"
 
 #if defined(SISIM_PATH) && defined(CARDVANE_PATH) && defined(HLASVEL_PATH)
 
@@ -29,6 +30,15 @@ const std::string Queue = "Tiskarna_PDF";
 enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking };
 
 void WriteTicket(const fs::path& ticket) {
+    if (ticket.extension() == ".dat") { // a control-description sheet file
+        using namespace pikttest;
+        WriteBytes(ticket, Runner(12, "Dvořák Jiří", "H21", "A", 1234567, "10:30", "", "") +
+                               Course("A", Real5_2, 150) +
+                               RowRec(fPikt::KindStart, 1, {0, 0x4B, 0, 0, 0, '!'}) +
+                               RowRec(fPikt::KindControl, 31, {0x30, 0x53, 0, 0, 0, 0}) +
+                               RowRec(fPikt::KindFinish, '&', {'&', '&', '&', '&', '&', '#'}));
+        return;
+    }
     WriteBytes(ticket, platform::Utf8ToCp1250("Mezičasy 1234567\r\nDvořák Jiří\r\n"));
 }
 
@@ -36,10 +46,11 @@ void WriteTicket(const fs::path& ticket) {
 // printer setting (so the default printer).
 std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, const fs::path& dir,
                                                                const printtest::PrivateCups& cups,
-                                                               fs::path& ticket, bool now) {
+                                                               fs::path& ticket, bool now,
+                                                               bool sheet) {
     const fs::path printDir = dir / "print";
     fs::create_directories(printDir);
-    ticket = printDir / "tisk.txt";
+    ticket = printDir / (sheet ? "Pikt0001.dat" : "tisk.txt");
     if (now) {
         WriteTicket(ticket);
     }
@@ -53,9 +64,9 @@ std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, con
             testsupport::OffscreenProgram::CopyProgram(HLASVEL_PATH, dir), dir, "hlasvel",
             "HLASVEL_", launch);
     }
-    std::string ini =
-        "[fQZ_SI]\r\nPodleRavlin=0\r\n[DefPrint]\r\nTisknout=1\r\nCyklus=1\r\nCesta=" +
-        printDir.string() + "\r\n[DisableCOM]\r\n";
+    std::string ini = "[fQZ_SI]\r\nPodleRavlin=0\r\n[DefPrint]\r\nTisknout=1\r\nTisknoutPikt="
+                      "1\r\nCyklus=1\r\nCesta=" +
+                      printDir.string() + "\r\n[DisableCOM]\r\n";
     for (int n = 1; n <= 18; ++n) {
         ini += "COM" + std::to_string(n) + "=1\r\n";
     }
@@ -67,7 +78,8 @@ struct Row {
     const char* name;
     bool hlasvel;
     Fault fault;
-    const char* shown; // in the message and on the status line while the server fails
+    const char* shown;  // in the message and on the status line while the server fails
+    bool sheet = false; // a control-description sheet file in place of the ticket
 };
 
 // A test per row, so that the rows (up to half a minute each) run side by side.
@@ -93,8 +105,8 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         cups.Stop();
     }
     fs::path ticket;
-    auto program =
-        StartWithTicket(c.hlasvel, dir.Path(), cups, ticket, c.fault != Fault::StoppedMidJob);
+    auto program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket,
+                                   c.fault != Fault::StoppedMidJob, c.sheet);
     if (c.fault == Fault::StoppedMidJob) {
         // The server stops while the program waits for its answer in the ticket's run.
         ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
@@ -134,9 +146,12 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     const std::vector<fs::path> docs = cups.Documents();
     ASSERT_EQ(docs.size(), 1U);
     const std::string info = printtest::Run("pdfinfo '" + docs[0].string() + "'");
-    EXPECT_NE(info.find("Title:           tisk.txt\n"), std::string::npos) << info;
+    EXPECT_NE(info.find(c.sheet ? "Title:           Piktogramy\n" : "Title:           tisk.txt\n"),
+              std::string::npos)
+        << info;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    EXPECT_NE(printtest::PdfText(docs[0]).find("Dvořák Jiří"), std::string::npos);
+    EXPECT_NE(printtest::PdfText(docs[0]).find(c.sheet ? "1234567" : "Dvořák Jiří"),
+              std::string::npos);
 
     program->Signal(SIGTERM);
     EXPECT_EQ(program->WaitExit(), 0) << program->Errors();
@@ -153,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_server_stopped_mid_job", false, Fault::StoppedMidJob, "Tiskový server: "},
         Row{"hlasvel_server_stopped_mid_job", true, Fault::StoppedMidJob, "Tiskový server: "},
         Row{"cardvane_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking, ""},
-        Row{"hlasvel_server_killed_after_taking_the_job", true, Fault::KilledAfterTaking, ""}),
+        Row{"hlasvel_server_killed_after_taking_the_job", true, Fault::KilledAfterTaking, ""},
+        Row{"cardvane_sheet_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking,
+            "", true}),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif
