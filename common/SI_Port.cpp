@@ -228,7 +228,8 @@ std::string TSIPort::CardLabel() const {
             s = "SI (" + CardTypeText(lastCard, static_cast<int>(cardType)) +
                 ") = " + std::to_string(lastCard);
             if (SI_Typ::ProgramKind == SI_Typ::KindReader) {
-                const double secs = static_cast<double>(Tools::Stamp() - detectedAt) / 1000.0;
+                const int64_t ms = readoutMs_ >= 0 ? readoutMs_ : Tools::Stamp() - detectedAt;
+                const double secs = static_cast<double>(ms) / 1000.0;
                 s += "  / " + Trim(Fixed(secs, 3)) + " s";
             }
         }
@@ -244,6 +245,9 @@ std::string TSIPort::CardLabel() const {
 void TSIPort::SetState(uint16_t newState) {
     if (state == StWaiting && newState != StWaiting) {
         stateStart = Tools::Stamp();
+        readoutMs_ = -1;
+    } else if (state != StWaiting && newState == StWaiting) {
+        readoutMs_ = Tools::Stamp() - detectedAt; // the readout ends here
     }
     state = newState;
     switch (newState) {

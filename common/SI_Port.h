@@ -210,6 +210,9 @@ public:
     std::array<uint8_t, RxSize> carry{};
     int32_t carryCount = 0;
     int64_t detectedAt = 0; // monotonic ms
+    // The readout's seconds as the card label showed them when the readout ended: a panel
+    // shown again later (a line lost and back) must not count on from the detection.
+    int64_t readoutMs_ = -1;
     bool detecting = false;
     // Why the last opening of the line failed (device and reason); empty after success.
     std::string openError;

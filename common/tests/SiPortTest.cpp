@@ -172,6 +172,9 @@ TEST_F(SiPortTest, ReaderShowsEachStateAndTheReadoutSeconds) {
     sim->Insert(MakeCard(CardKind::Si10, 1234567)); // four requests, one a tick
     RunUntilWaiting();
     EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.600 s");
+    clock.Advance(7000); // the panel shown again later (a line lost and back) keeps its seconds
+    sip.SetState(0);
+    EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.600 s");
 }
 
 TEST_F(SiPortTest, DisabledPortOrModeZeroTouchesNothing) {
