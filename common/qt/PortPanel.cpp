@@ -132,10 +132,16 @@ void TPortPanel::ShowCard(const std::string& text) {
 }
 
 void TPortPanel::ShowError(const std::string& text) {
-    error_->setText(Q(text));
-    // A long device path pushes the reason past the panel's edge; the tip shows it whole.
-    error_->setToolTip(Q(text));
+    // A long device path would push the reason past the panel's edge: shortened in the middle,
+    // so the start and the system's reason stay in view; the tip shows it whole.
+    const QString full = Q(text);
+    error_->setToolTip(full);
+    error_->setText(
+        error_->fontMetrics().elidedText(full, Qt::ElideMiddle, box_->width() - error_->x() - 4));
     error_->adjustSize();
+    // The card label stands over the error's line from its middle on: a long error hides it
+    // while shown rather than be drawn over.
+    card_->setVisible(error_->x() + error_->width() <= card_->x());
 }
 
 void TPortPanel::InfoClear() {
@@ -205,7 +211,7 @@ std::string TPortPanel::StateText() const {
            "caption=" + box_->title().toStdString() + "\n" + p +
            "state=" + state_->text().toStdString() + "\n" + p +
            "card=" + card_->text().toStdString() + "\n" + p +
-           "error=" + error_->text().toStdString() + "\n" + p +
+           "error=" + error_->toolTip().toStdString() + "\n" + p +
            "path=" + path_->toolTip().toStdString() + "\n" + p +
            "indicator=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
            std::to_string(c.b) + "\n" + p + "info=" + (info_->isVisible() ? "1" : "0") + "\n";
