@@ -57,7 +57,6 @@ std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, con
     testsupport::ProgramLaunch launch;
     launch.dropEnv = {"CUPS_", "HOME=", "LPDEST=", "PRINTER="};
     launch.env = cups.ClientEnv();
-    launch.endsWithTest = true;
     if (hlasvel) {
         WriteBytes(dir / "Hlasvel.ini", "[DefPrint]\r\nTisknout=1\r\nCyklus=1\r\n");
         return std::make_unique<testsupport::OffscreenProgram>(

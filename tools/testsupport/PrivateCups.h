@@ -84,7 +84,6 @@ public:
         launch.args = {"-f", "-c", (dir_ / "etc" / "cupsd.conf").string(), "-s",
                        (dir_ / "etc" / "cups-files.conf").string()};
         launch.offscreen = false;
-        launch.endsWithTest = true;
         server_.reset();
         server_ = std::make_unique<testsupport::OffscreenProgram>(Cupsd, dir_, "cupsd", "", launch);
         return testsupport::Eventually([&] {

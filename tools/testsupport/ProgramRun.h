@@ -37,8 +37,10 @@ struct ProgramLaunch {
     std::vector<std::string> env; // added last
     bool offscreen = true;        // false: no QT_QPA_PLATFORM at all, as without a display
     bool ownOutput = false;       // standard output to <name>.out, apart from the errors
-    // Killed when the test process ends, even by SIGKILL, so a killed test leaves it not running.
-    bool endsWithTest = false;
+    // Killed when the test process ends, even by SIGKILL, so a killed test leaves it not running
+    // (a program left over would take the next test's devices: it reopens a station that comes
+    // back under its device's name).
+    bool endsWithTest = true;
 };
 
 // A program started offscreen in a folder, its environment's variables of its prefix replaced
