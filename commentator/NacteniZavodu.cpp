@@ -81,16 +81,11 @@ bool KopirujZavodniky(std::string_view folder, const fs::path& localCopy, TStavE
         }
         return false;
     }
-    // Taken before and unchanged since: the copy holds it. An export changed in any way since
-    // it was taken is taken again, and so is one whose copy is gone or torn.
-    const bool novy = stav.Pohledy.IsNew(source);
-    const auto look = stav.Pohledy.StableLook(source);
-    const auto copyLook = platform::LookAt(localCopy);
-    if (look && !novy && copyLook && copyLook->size == look->size) {
+    if (stav.Pohledy.CopyHolds(source, localCopy)) {
         return true;
     }
     std::string bytes;
-    if (!look || !stav.Pohledy.ReadStable(source, bytes, nullptr, kMaxSoubor)) {
+    if (!stav.Pohledy.ReadStable(source, bytes, nullptr, kMaxSoubor)) {
         // Changed since the look or while it was read: taken once it stands still again.
         stav.Ceka = !stav.Pohledy.StableLook(source).has_value();
         if (!stav.Ceka && nastavZpravu) {

@@ -345,15 +345,11 @@ void TVstupniSoubor::ObnovKopii(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     // Once it stood still, judged by the source's look, not its size: one rewritten in place or
-    // renamed over with the same size is copied again. A copy of another size (none, or another
-    // race's folder) is made anew as well.
-    const bool novy = stable_.IsNew(source);
-    const auto look = stable_.StableLook(source);
-    const auto copyLook = platform::LookAt(folder / ext);
-    if (!look || (!novy && copyLook && copyLook->size == look->size)) {
+    // renamed over with the same size is copied again. Written under a temporary name and
+    // renamed: a copy is whole or the previous one.
+    if (stable_.CopyHolds(source, folder / ext)) {
         return;
     }
-    // Written under a temporary name and renamed: a copy is whole or the previous one.
     std::string bytes;
     if (stable_.ReadStable(source, bytes, nullptr) &&
         platform::WriteFileAtomic(folder / ext, bytes, nullptr)) {

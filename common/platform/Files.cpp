@@ -491,6 +491,15 @@ bool StableFileCheck::IsNew(const fs::path& file) {
     return it == taken_.end() || !(it->second == seen_[file].look);
 }
 
+bool StableFileCheck::CopyHolds(const fs::path& file, const fs::path& copy) {
+    if (IsNew(file)) {
+        return false;
+    }
+    const auto look = StableLook(file);
+    const auto copyLook = LookAt(copy);
+    return look && copyLook && copyLook->size == look->size;
+}
+
 std::optional<FileLook> StableFileCheck::StableLook(const fs::path& file) const {
     const auto it = seen_.find(file);
     if (it == seen_.end() || !it->second.stable) {

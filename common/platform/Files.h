@@ -116,6 +116,10 @@ public:
     // Stable, and not the file marked taken under this name (or none was): a file that changed
     // after it was taken is taken again as a new file, even with its old stamp inside.
     bool IsNew(const std::filesystem::path& file);
+    // Stable, taken before and unchanged since, and `copy` of its size: the copy still holds it.
+    // A file changed in any way since it was taken, or a copy gone, torn or of another file,
+    // wants a new copy.
+    bool CopyHolds(const std::filesystem::path& file, const std::filesystem::path& copy);
     // The look IsStable judged stable at its last call for the file.
     std::optional<FileLook> StableLook(const std::filesystem::path& file) const;
     // Remembers the stable look as the one taken (after reading it).

@@ -395,32 +395,20 @@ TEST_F(PultraForm, EachSignalWithEachFormOpenEndsThroughTheFormsClose) {
     }
 }
 
-// The results program writing Pultra.inf or the runners' export slowly, through one open file
-// or empty first, with pauses longer than the kiosk's polls: the kiosk keeps its race, its
-// runners and its name meanwhile, and ends with the whole new file, even when the export's stamp
-// stays the one taken before.
+// The results program writing Pultra.inf or the runners' export slowly, through one open file,
+// with a pause longer than the kiosk's polls: the kiosk keeps its race, its runners and its name
+// meanwhile, and ends with the whole new file, even when the export's stamp stays the one taken
+// before. (An empty file is refused by the readers' own checks already.)
 TEST_F(PultraForm, FilesTheResultsProgramWritesSlowlyAreTakenWhole) {
     using testsupport::SlowWriter;
-    struct Row {
-        const char* what;
-        bool inf; // else the runners' export
-        SlowWriter::How how;
-        const char* said = ""; // on the system line meanwhile
-    };
-    const SlowWriter::How emptyFirst = {.pieces = 1, .emptyFirst = true};
-    int n = 0;
-    for (Row row : std::vector<Row>{
-             {"Pultra.inf in place, pause longer than a poll", true, {}, "neúplný, chybí:"},
-             {"Pultra.inf empty, then filled", true, emptyFirst},
-             {"export in place, pause longer than a poll", false, {}},
-             {"export empty, then filled", false, emptyFirst}}) {
-        SCOPED_TRACE(row.what);
+    for (const bool inf : {true, false}) { // else the runners' export
+        SCOPED_TRACE(inf ? "Pultra.inf" : "export");
         const std::string before = Inf.Nazev;
-        const std::string nazev = "Slowly " + std::to_string(++n);
-        row.how.pauseMs =
-            (row.inf ? TPultra_Main::TimerParamRavlinMs : TPultra_Main::TimerVstupniDataMs) * 5 / 2;
-        sam->slow = row.how;
-        if (row.inf) {
+        const std::string nazev = inf ? "Slowly inf" : "Slowly export";
+        sam->slow = SlowWriter::How{
+            .pauseMs = (inf ? TPultra_Main::TimerParamRavlinMs : TPultra_Main::TimerVstupniDataMs) *
+                       5 / 2};
+        if (inf) {
             sam->inf.nazev = nazev;
             ASSERT_TRUE(sam->WritePultraInf());
         } else {
@@ -442,8 +430,8 @@ TEST_F(PultraForm, FilesTheResultsProgramWritesSlowlyAreTakenWhole) {
             said += form->SystemLine()->text().toStdString() + "\n";
             clock.Advance(1000);
         }
-        EXPECT_THAT(said, ::testing::HasSubstr(row.said));
+        EXPECT_THAT(said, ::testing::HasSubstr(inf ? "neúplný, chybí:" : ""));
         EXPECT_EQ(SISam_Proc::MaxID, sam->runners.back().id);
-        EXPECT_EQ(row.inf ? Inf.Nazev : SISam_Proc::Zavodnik(SISam_Proc::MaxID)->Jmeno, nazev);
+        EXPECT_EQ(inf ? Inf.Nazev : SISam_Proc::Zavodnik(SISam_Proc::MaxID)->Jmeno, nazev);
     }
 }

@@ -78,7 +78,7 @@ void SlowWriter::Write(size_t piece) {
         return;
     }
     if (how_.way == Way::ByName || fd_ < 0) {
-        const int cut = piece == 0 && (how_.truncate || how_.emptyFirst) ? O_TRUNC : 0;
+        const int cut = piece == 0 ? O_TRUNC : 0;
         const int append = how_.way == Way::ByName ? O_APPEND : 0;
         fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | cut | append, 0644);
     }

@@ -28,7 +28,6 @@ public:
         std::vector<size_t> cuts = {}; // offsets at which one piece ends and the next begins
         int64_t pauseMs = 0;           // after each piece but the last
         bool emptyFirst = false;       // the file is made empty; the first piece follows a pause
-        bool truncate = true; // the first write cuts the file to nothing (else writes over it)
     };
 
     SlowWriter(std::filesystem::path file, std::string bytes, How how,
