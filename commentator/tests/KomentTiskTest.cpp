@@ -55,8 +55,11 @@ protected:
         spooler->SetFiles(files);
         return *spooler;
     }
-    // The main form's 1 s timer for one cycle: the first tick sees the files, the last prints.
+    // The main form's 1 s timer for one cycle: the first tick sees the files, the second prints,
+    // the last deletes what a look a quiet period after its print still finds unchanged.
     void Cycle() {
+        spooler->TimerPrinterTimer();
+        clock.Advance(10'000);
         spooler->TimerPrinterTimer();
         clock.Advance(10'000);
         spooler->TimerPrinterTimer();
@@ -137,12 +140,14 @@ TEST_F(KomentTisk_, OneFilePerRunStableReadableAndDeletableOnly) {
     Drop("b.txt", "Second\r\n");
     Drop("a.txt", "First\r\n");
     Make();
-    Cycle();
-    EXPECT_FALSE(fs::exists(td / "print" / "a.txt"));
-    EXPECT_TRUE(fs::exists(td / "print" / "b.txt"));
+    spooler->TimerPrinterTimer();
+    clock.Advance(10'000);
+    spooler->TimerPrinterTimer();
+    EXPECT_TRUE(fs::exists(Pdf(1)));
     EXPECT_FALSE(fs::exists(Pdf(2)));
     clock.Advance(10'000);
     spooler->TimerPrinterTimer();
+    EXPECT_FALSE(fs::exists(td / "print" / "a.txt"));
     EXPECT_NE(printtest::PdfText(Pdf(2)).find("Second"), std::string::npos);
 
     // A file still growing waits; an unreadable one stays and the next goes on.
@@ -154,7 +159,9 @@ TEST_F(KomentTisk_, OneFilePerRunStableReadableAndDeletableOnly) {
     EXPECT_FALSE(fs::exists(Pdf(3)));
     files.failRead = "c.txt";
     Drop("d.txt", "Next\r\n");
-    Cycle();
+    spooler->TimerPrinterTimer();
+    clock.Advance(10'000);
+    spooler->TimerPrinterTimer();
     EXPECT_TRUE(fs::exists(td / "print" / "c.txt"));
     EXPECT_FALSE(fs::exists(Pdf(3)));
     ASSERT_EQ(messages.shown.size(), 1U);
@@ -174,6 +181,27 @@ TEST_F(KomentTisk_, OneFilePerRunStableReadableAndDeletableOnly) {
     EXPECT_EQ(ini.ReadInteger("DefPrint", "Tisknout", 0), 1);
     EXPECT_EQ(messages.shown.back(), "Nepodařilo se smazat print/e.txt");
     EXPECT_EQ(messages.shown.size(), 2U);
+
+    // On a print server a ticket stays until its job is printed: a run that only deletes a
+    // printed ticket goes on to print the next, so n tickets take n + 1 runs, not 2n.
+    files.failRemove.clear();
+    fs::remove(td / "print" / "e.txt");
+    printtest::HeldJobs server(backend);
+    server.otherwise = printing::JobState::Printed;
+    spooler = std::make_unique<fDefTisk::TDefTisk>(ini, server, status, messages,
+                                                   fDefTisk::PravidlaKomentatora());
+    for (const char* name : {"x1.txt", "x2.txt", "x3.txt"}) {
+        Drop(name, "Ticket\r\n");
+    }
+    spooler->TimerPrinterTimer();
+    for (int run = 0; run < 4; ++run) {
+        clock.Advance(10'000);
+        spooler->TimerPrinterTimer();
+    }
+    EXPECT_EQ(server.last, 3);
+    for (const char* name : {"x1.txt", "x2.txt", "x3.txt"}) {
+        EXPECT_FALSE(fs::exists(td / "print" / name)) << name;
+    }
 }
 
 TEST_F(KomentTisk_, SettingsDefaultsAndTheDialog) {

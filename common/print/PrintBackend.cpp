@@ -6,20 +6,23 @@
 
 #include <cups/cups.h>
 
-#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace printing {
@@ -84,11 +87,11 @@ std::string ServerReason() {
     return cupsLastErrorString();
 }
 
-// The state and uuid of job `id` as the print server tells them; the request's status. Asked
-// on a connection of its own that gives up after a few seconds: the spooler asks at every run
-// while a job waits, on the thread that also reads the stations, so a print server that hangs
+// The state, uuid and name of job `id` as the print server tells them; the request's status.
+// Asked on a connection of its own that gives up after a few seconds: the spooler asks at every
+// run while a job waits, on the thread that also reads the stations, so a print server that hangs
 // must not hold that thread for long.
-ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
+ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid, std::string& name) {
     constexpr int kWaitMs = 1500;
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 kWaitMs, nullptr);
@@ -101,8 +104,8 @@ ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    static const char* const wanted[] = {"job-state", "job-uuid"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+    static const char* const wanted[] = {"job-state", "job-uuid", "job-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
                   wanted);
     ipp_t* response = cupsDoRequest(http, request, "/");
     const ipp_status_t status = cupsLastError();
@@ -113,30 +116,38 @@ ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid) {
     if (ipp_attribute_t* a = ippFindAttribute(response, "job-uuid", IPP_TAG_URI)) {
         uuid = ippGetString(a, 0, nullptr);
     }
+    if (ipp_attribute_t* a = ippFindAttribute(response, "job-name", IPP_TAG_ZERO)) {
+        name = ippGetString(a, 0, nullptr);
+    }
     ippDelete(response);
     return status;
 }
 
+// Qt's PDF engine does not report a failed write, so a job is drawn into memory, and the bytes
+// reach the disk or the print server only through writes that are checked: a job cut short by a
+// full disk or a failing server is a failure, never a job done.
 class QtPrintJob : public PrintJob {
 public:
     QtPrintJob() : printer_(QPrinter::HighResolution) {}
     ~QtPrintJob() override { Abort(); }
 
+    // The printer's page and options; it draws the job into memory of ours.
     QPrinter& Printer() { return printer_; }
-    // For a PDF job: the file written and the name it gets when the job ends.
-    void SetPdfFiles(fs::path temp, fs::path final) {
-        temp_ = std::move(temp);
-        final_ = std::move(final);
-    }
+    // For a PDF job: the folder that gets the next numbered file when the job ends.
+    void SetPdfFolder(fs::path folder) { folder_ = std::move(folder); }
+    // For a job of the print server: the record of the server's failures.
+    void SetServer(platform::ServiceState& server) { server_ = &server; }
 
-    // For a job of the print server: the file Qt draws to, handed to the server when the job
-    // ends, and the record of the server's failures.
-    void SetServerJob(fs::path drawn, platform::ServiceState& server) {
-        temp_ = std::move(drawn);
-        server_ = &server;
+    // Qt draws into a file in memory (a name without ".pdf" keeps the printer's page).
+    bool Begin(std::string& error) {
+        fd_ = ::memfd_create("tisk", MFD_CLOEXEC);
+        if (fd_ < 0) {
+            error = "memfd: " + platform::ErrnoText(errno);
+            return false;
+        }
+        printer_.setOutputFileName(QString::fromStdString("/proc/self/fd/" + std::to_string(fd_)));
+        return painter_.begin(&printer_);
     }
-
-    bool Begin() { return painter_.begin(&printer_); }
 
     QPainter& Painter() override { return painter_; }
     bool NewPage() override { return printer_.newPage(); }
@@ -148,44 +159,62 @@ public:
             return false;
         }
         const bool ended = painter_.end() && printer_.printerState() != QPrinter::Error;
-        if (!ended) {
+        std::string pdf;
+        struct stat st {};
+        if (ended && ::fstat(fd_, &st) == 0) {
+            pdf.resize(static_cast<size_t>(st.st_size));
+            pdf.resize(platform::ReadAllAt(fd_, pdf.data(), pdf.size(), 0));
+        }
+        Close();
+        // Qt says nothing of a write it could not make: only a document to its end is whole.
+        const size_t eof = pdf.rfind("%%EOF");
+        if (!ended || eof == std::string::npos ||
+            pdf.find_first_not_of("\r\n ", eof + 5) != std::string::npos) {
             error = SI_Typ::LangText("Tisk se nepodařil", "Printing failed");
-            Discard();
             return false;
         }
-        if (server_ != nullptr) {
-            const bool accepted = Submit(error);
-            Discard();
-            return accepted;
-        }
-        if (!temp_.empty()) {
-            std::error_code ec;
-            fs::rename(temp_, final_, ec);
-            if (ec) {
-                error = final_.string() + ": " + ec.message();
-                Discard();
-                return false;
-            }
-            temp_.clear();
-        }
-        return true;
+        return server_ != nullptr ? Submit(pdf, error) : WritePdf(pdf, error);
     }
 
     void Abort() override {
         if (painter_.isActive()) {
-            if (temp_.empty()) {
-                printer_.abort();
-            }
             painter_.end();
         }
-        Discard();
+        Close();
     }
 
 private:
-    // Hands the drawn job to the print server with the options Qt itself would give it. Qt
-    // does not say when the server refuses a job, so it only draws, and a job counts as
-    // printed once the server has taken all of it.
-    bool Submit(std::string& error) {
+    // The next numbered file of the folder, written whole and synced under a hidden name and
+    // given its name only then, never over a file that took the name meanwhile.
+    bool WritePdf(std::string_view pdf, std::string& error) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path final = folder_ / NextPdfName(folder_, error);
+            if (!error.empty()) {
+                return false;
+            }
+            const std::optional<fs::path> temp = platform::WriteTempFile(final, pdf, &error);
+            if (!temp) {
+                return false;
+            }
+            if (platform::RenameNoReplace(*temp, final)) {
+                return true;
+            }
+            const int err = errno;
+            fs::remove(*temp);
+            if (err != EEXIST) {
+                error = final.string() + ": " + platform::ErrnoText(err);
+                return false;
+            }
+        }
+        error = folder_.string() + ": " + platform::ErrnoText(EEXIST);
+        return false;
+    }
+
+    // Hands the job to the print server from memory with the options Qt itself would give it,
+    // checking every step; a job cut short is cancelled. It counts as handed on once the server
+    // has taken all of it. Its uuid is asked before the document goes, while the server surely
+    // still knows the job.
+    bool Submit(std::string_view pdf, std::string& error) {
         const QPageLayout layout = printer_.pageLayout();
         const bool landscape = layout.orientation() == QPageLayout::Landscape;
         const QByteArray media = layout.pageSize().key().toLocal8Bit();
@@ -209,34 +238,58 @@ private:
         if (landscape) {
             count = cupsAddOption("landscape", "", count, &options);
         }
-        const int job =
-            cupsPrintFile(printer_.printerName().toLocal8Bit().constData(), temp_.c_str(),
-                          printer_.docName().toLocal8Bit().constData(), count, options);
+        const QByteArray printer = printer_.printerName().toLocal8Bit();
+        const QByteArray title = printer_.docName().toLocal8Bit();
+        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(),
+                                      count, options);
         cupsFreeOptions(count, options);
         if (job <= 0) {
-            server_->Failed(ServerReason());
-            error = server_->Text();
-            return false;
+            return Refused(error);
+        }
+        ipp_jstate_t state{};
+        std::string name;
+        AskJob(job, state, sent_.uuid, name); // without its uuid it is known by its number alone
+        bool sent =
+            cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), job, title.constData(),
+                              CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
+        constexpr size_t kPiece = 64 * 1024;
+        for (size_t at = 0; sent && at < pdf.size(); at += kPiece) {
+            const size_t n = std::min(kPiece, pdf.size() - at);
+            sent =
+                cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data() + at, n) == HTTP_STATUS_CONTINUE;
+        }
+        const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData());
+        if (!sent || finished > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            const bool failed = Refused(error);
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            sent_ = {};
+            return failed;
         }
         server_->Succeeded();
         sent_.id = job;
-        ipp_jstate_t state{};
-        AskJob(job, state, sent_.uuid); // without its uuid the job is known by its number alone
+        sent_.title = title.toStdString();
         return true;
     }
 
-    void Discard() {
-        if (!temp_.empty()) {
-            std::error_code ec;
-            fs::remove(temp_, ec);
-            temp_.clear();
+    bool Refused(std::string& error) {
+        server_->Failed(ServerReason());
+        error = server_->Text();
+        return false;
+    }
+
+    static std::string NextPdfName(const fs::path& folder, std::string& error);
+
+    void Close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
         }
     }
 
     QPrinter printer_;
+    int fd_ = -1;
     QPainter painter_;
-    fs::path temp_;
-    fs::path final_;
+    fs::path folder_;
     platform::ServiceState* server_ = nullptr;
     ServerJob sent_;
 };
@@ -268,6 +321,23 @@ int PdfNumber(const std::string& name) {
         n = n * 10 + (lower[i] - '0');
     }
     return n;
+}
+
+std::string QtPrintJob::NextPdfName(const fs::path& folder, std::string& error) {
+    error.clear();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    int last = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        last = std::max(last, PdfNumber(it->path().filename().string()));
+    }
+    if (ec) {
+        error = folder.string() + ": " + ec.message();
+        return {};
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "Tisk%04d.pdf", last + 1);
+    return name;
 }
 
 // The print server's reason when it does not answer; empty when it does (with or without
@@ -353,18 +423,8 @@ std::unique_ptr<PrintJob> SystemPrintBackend::BeginJob(const PrinterSetting& pri
         error = server_.Text();
         return nullptr;
     }
-    // Qt draws the job into a file of ours (a name without ".pdf" keeps the printer's page),
-    // which goes to the server when the job ends.
-    std::string drawn = (QDir::tempPath() + "/tisk_XXXXXX").toStdString();
-    const int fd = ::mkstemp(drawn.data());
-    if (fd < 0) {
-        error = drawn + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    ::close(fd);
-    p.setOutputFileName(QString::fromStdString(drawn));
-    job->SetServerJob(drawn, server_);
-    if (!job->Begin()) {
+    job->SetServer(server_);
+    if (!job->Begin(error)) {
         error = SI_Typ::LangText("Tiskárna ", "Printer ") + p.printerName().toStdString() +
                 SI_Typ::LangText(" nepřijala úlohu", " refused the job");
         return nullptr;
@@ -381,59 +441,52 @@ JobState SystemPrintBackend::StateOf(const ServerJob& job) {
     }
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     std::string uuid;
-    const ipp_status_t status = AskJob(job.id, state, uuid);
+    std::string name;
+    const ipp_status_t status = AskJob(job.id, state, uuid, name);
     if (status >= IPP_STATUS_ERROR_INTERNAL) {
         server_.Failed(ServerReason());
         return JobState::Waiting;
     }
-    // A server restarted after losing the job may give its number to another job.
-    if (status == IPP_STATUS_ERROR_NOT_FOUND ||
-        (status < IPP_STATUS_REDIRECTION_OTHER_SITE && !job.uuid.empty() && !uuid.empty() &&
-         uuid != job.uuid)) {
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         return JobState::Lost;
     }
     if (status >= IPP_STATUS_REDIRECTION_OTHER_SITE) {
         return JobState::Waiting; // no answer: asked again at the next run
     }
-    switch (state) {
-    case IPP_JSTATE_COMPLETED:
-        return JobState::Printed;
-    case IPP_JSTATE_CANCELED:
-    case IPP_JSTATE_ABORTED:
-        return JobState::Lost;
-    default:
+    const bool ended = state == IPP_JSTATE_COMPLETED || state == IPP_JSTATE_CANCELED ||
+                       state == IPP_JSTATE_ABORTED;
+    if (job.uuid.empty()) {
+        // Known by its number alone, which a server restarted after losing the job may give to
+        // another: one that ended, or of another name, is never taken for it, so it prints
+        // again. At worst twice, never not at all.
+        return ended || name != job.title ? JobState::Lost : JobState::Waiting;
+    }
+    if (!uuid.empty() && uuid != job.uuid) {
+        return JobState::Lost; // another job under the number
+    }
+    if (!ended) {
         return JobState::Waiting;
     }
+    return state == IPP_JSTATE_COMPLETED ? JobState::Printed : JobState::Lost;
 }
 
 std::unique_ptr<PrintJob> PdfPrintBackend::BeginJob(const PrinterSetting& printer,
                                                     const std::string& title, std::string& error) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    int last = 0;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        last = std::max(last, PdfNumber(it->path().filename().string()));
-    }
-    if (ec) {
-        error = folder_.string() + ": " + ec.message();
+    if (!fs::is_directory(folder_, ec)) {
+        error = folder_.string() + ": " + (ec ? ec.message() : platform::ErrnoText(ENOTDIR));
         return nullptr;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "Tisk%04d.pdf", last + 1);
-    const fs::path final = folder_ / name;
-    fs::path temp = final;
-    temp += ".part";
-
     auto job = std::make_unique<QtPrintJob>();
     QPrinter& p = job->Printer();
     p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(QString::fromStdString(temp.string()));
     p.setDocName(QString::fromStdString(title));
     p.setPageSize(QPageSize(QPageSize::A4));
     SetOrientation(p, printer.landscape);
-    job->SetPdfFiles(temp, final);
-    if (!job->Begin()) {
-        error = temp.string() + SI_Typ::LangText(": nelze zapsat", ": cannot be written");
+    job->SetPdfFolder(folder_);
+    if (!job->Begin(error)) {
+        error = folder_.string() + SI_Typ::LangText(": nelze zapsat", ": cannot be written");
         return nullptr;
     }
     return job;

@@ -50,7 +50,8 @@ public:
 // a restart of the server does not share. Number 0: the job's output is complete (a PDF written).
 struct ServerJob {
     int id = 0;
-    std::string uuid;
+    std::string uuid;  // empty when the server did not say it
+    std::string title; // the job's name there
 };
 
 // What became of a job: printed (or written); still waiting or printing, or the server does not
@@ -101,9 +102,9 @@ private:
 };
 
 // Each job becomes the next numbered file Tisk0001.pdf, Tisk0002.pdf ... in a folder (A4,
-// orientation from the setting; the printer's name and index do not matter). The file is
-// written under a temporary name and renamed when the job ends, so a reader of the folder
-// never sees half a file.
+// orientation from the setting; the printer's name and index do not matter). The job is drawn
+// in memory and written, synced, under a hidden temporary name, renamed when the job ends: a
+// reader of the folder never sees half a file, and a full disk fails the job.
 class PdfPrintBackend : public PrintBackend {
 public:
     explicit PdfPrintBackend(std::filesystem::path folder) : folder_(std::move(folder)) {}

@@ -199,6 +199,7 @@ void TDefTisk::ZpracujTiskovouSlozku() {
         return;
     }
     Beh();
+    UlozZaznam();
     // A box waits for OK and runs the window's timer meanwhile: it is shown once the run is
     // over, so the next run goes ahead while the operator reads it.
     while (!held_.empty()) {
@@ -216,8 +217,10 @@ void TDefTisk::Beh() {
     if (folder.empty()) {
         return;
     }
+    NactiZaznam(folder);
     // Every tick looks at the folder, so a file is known stable by the time a run comes.
     std::vector<Candidate> files = Look(folder, nastaveni.Maska);
+    UlozZaznam(); // files handed on that are gone are forgotten
     if (Tools::TimeDiffSec(lastRun_, Tools::Stamp()) < nastaveni.Cyklus) {
         return;
     }
@@ -229,16 +232,11 @@ void TDefTisk::Beh() {
         (platform::MaskMatches(nastaveni.Maska, name) ? texts : pikts).push_back(std::move(c));
     }
 
+    bool printed = false; // a file printed in this run
     for (const Candidate& c : texts) {
         lastRun_ = Tools::Stamp();
         if (PassedOver(c.path)) {
             continue;
-        }
-        if (!c.stable) {
-            if (c.size == 0) {
-                continue; // no ticket yet: it holds up no other
-            }
-            return; // later files wait too, so files print in their order
         }
         busy_ = true;
         std::string error;
@@ -247,66 +245,66 @@ void TDefTisk::Beh() {
             busy_ = false;
             continue; // neither printed again nor deleted, and no other file waits for it
         }
-        auto sent = sent_.find(c.path);
-        if (handed == Handed::None) {
-            printing::ServerJob job;
-            const Outcome outcome = PrintFile(c.path, c.size, error, job);
-            if (outcome == Outcome::FileFailed) {
-                // The file's own fault: the files behind it must not wait for it all day.
-                Report(c.path, error, true);
-                PassOver(c.path);
-                busy_ = false;
-                if (!pravidla_.vseZaBeh) {
-                    return;
-                }
-                continue;
-            }
-            if (outcome == Outcome::PrinterFailed) {
-                // Every file would fail the same way: all of them wait for the next run.
-                Report(c.path, error, false);
-                busy_ = false;
-                return;
-            }
-            reported_.erase(c.path);
-            const auto taken = stable_.StableLook(c.path);
-            const auto now = platform::LookAt(c.path);
-            if (!taken || !now || *now != *taken) {
-                // A new ticket under the name, or more of this one, since it was judged: it is
-                // judged afresh and printed whole, never deleted unprinted.
-                stable_.Forget(c.path);
-                busy_ = false;
-                return;
-            }
-            sent = sent_.insert_or_assign(c.path, Sent{{job}, *taken}).first;
-            if (job.id != 0) {
-                // Deleted once the server reports the job printed, at a later run.
-                busy_ = false;
-                if (!pravidla_.vseZaBeh) {
-                    return;
-                }
-                continue;
-            }
-        }
-        if (!files_->Remove(c.path, sent->second.read, error)) {
+        if (handed == Handed::Printed) {
             busy_ = false;
-            if (error.empty()) {
-                sent_.erase(sent); // rewritten since it was read: a new ticket
-                stable_.Forget(c.path);
+            auto sent = sent_.find(c.path);
+            if (!c.stable || stable_.StableLook(c.path) != sent->second.read) {
+                continue; // its writer may not be done: deleted at a later look if unchanged
+            }
+            if (!files_->Remove(c.path, sent->second.read, error)) {
+                if (error.empty()) {
+                    sent_.erase(sent); // rewritten since it was read: a new ticket
+                    stable_.Forget(c.path);
+                    return;
+                }
+                // Printing stops until the settings are stored again, or the file would print
+                // again on every run; it is deleted then, not printed again.
+                nastaveni.Tisknout = 0;
+                held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
                 return;
             }
-            // Printing stops until the settings are stored again, or the file would print
-            // again on every run; it is deleted then, not printed again.
-            nastaveni.Tisknout = 0;
-            held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
-            return;
+            sent_.erase(sent);
+            stable_.Forget(c.path);
+            looked_.erase(c.path);
+            continue; // deleting a printed file is no print: the next file goes on
         }
-        sent_.erase(sent);
-        stable_.Forget(c.path);
-        looked_.erase(c.path);
         busy_ = false;
-        if (!pravidla_.vseZaBeh) {
+        if (!c.stable) {
+            if (c.size == 0) {
+                continue; // no ticket yet: it holds up no other
+            }
+            return; // later files wait too, so files print in their order
+        }
+        if (printed && !pravidla_.vseZaBeh) {
             return;
         }
+        busy_ = true;
+        printing::ServerJob job;
+        const Outcome outcome = PrintFile(c.path, c.size, error, job);
+        busy_ = false;
+        if (outcome == Outcome::FileFailed) {
+            // The file's own fault: the files behind it must not wait for it all day.
+            Report(c.path, error, true);
+            PassOver(c.path);
+            printed = true;
+            continue;
+        }
+        if (outcome == Outcome::PrinterFailed) {
+            // Every file would fail the same way: all of them wait for the next run.
+            Report(c.path, error, false);
+            return;
+        }
+        reported_.erase(c.path);
+        const auto taken = stable_.StableLook(c.path);
+        const auto now = platform::LookAt(c.path);
+        if (!taken || !now || *now != *taken) {
+            // A new ticket under the name, or more of this one, since it was judged: it is
+            // judged afresh and printed whole, never deleted unprinted.
+            stable_.Forget(c.path);
+            return;
+        }
+        Predano(c.path, Sent{{job}, *taken});
+        printed = true;
     }
 
     lastRun_ = Tools::Stamp();
@@ -324,6 +322,9 @@ void TDefTisk::Beh() {
         if (const Handed handed = HandedOn(c.path); handed == Handed::Waiting) {
             continue;
         } else if (handed == Handed::Printed) {
+            if (stable_.StableLook(c.path) != sent_[c.path].read) {
+                continue; // deleted at a later look that still finds it as it was read
+            }
             if (!files_->Remove(c.path, sent_[c.path].read, error) && !error.empty()) {
                 held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
                 PassOver(c.path);
@@ -418,14 +419,109 @@ bool TDefTisk::PrintPage(const std::function<void(QPainter& painter)>& draw, std
 }
 
 bool TDefTisk::RemoveSheetFile(const fs::path& file, const platform::FileLook& read,
-                               std::string& error) {
-    if (std::all_of(pageJobs_.begin(), pageJobs_.end(),
-                    [](const printing::ServerJob& job) { return job.id == 0; })) {
-        return files_->Remove(file, read, error);
-    }
-    sent_.insert_or_assign(file, Sent{std::move(pageJobs_), read});
+                               std::string& /*error*/) {
+    Predano(file, Sent{std::move(pageJobs_), read});
     pageJobs_.clear();
     return true;
+}
+
+void TDefTisk::Predano(const fs::path& file, Sent sent) {
+    sent_.insert_or_assign(file, std::move(sent));
+    // The quiet period counts afresh from now: a writer that paused longer than it while the
+    // file printed changes it before it is deleted, and it is printed again whole.
+    stable_.Forget(file);
+    stable_.IsStable(file);
+    UlozZaznam();
+}
+
+void TDefTisk::NactiZaznam(const fs::path& folder) {
+    if (folder == zaznamSlozky_) {
+        return;
+    }
+    zaznamSlozky_ = folder;
+    zapsano_.reset();
+    sent_.clear();
+    std::string bytes;
+    if (!platform::ReadWholeFile(folder / ZaznamUloh, bytes, nullptr, 1 << 20)) {
+        return;
+    }
+    for (std::string_view line : SplitLines(bytes)) {
+        std::vector<std::string> f;
+        for (size_t from = 0;;) {
+            const size_t tab = line.find('\t', from);
+            f.emplace_back(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+            if (tab == std::string_view::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        if (f.size() != 8 || f[0].empty() || f[0].find('/') != std::string::npos) {
+            continue;
+        }
+        platform::FileLook read;
+        printing::ServerJob job;
+        try {
+            read.size = std::stoull(f[1]);
+            read.mtimeNs = std::stoll(f[2]);
+            read.device = std::stoull(f[3]);
+            read.inode = std::stoull(f[4]);
+            job.id = std::stoi(f[5]);
+        } catch (const std::exception&) {
+            continue;
+        }
+        job.uuid = f[6];
+        job.title = f[7];
+        const fs::path file = folder / f[0];
+        // Only a file still as it was read is the one handed on.
+        if (platform::LookAt(file) != read) {
+            continue;
+        }
+        Sent& sent = sent_[file];
+        sent.read = read;
+        sent.jobs.push_back(std::move(job));
+        stable_.IsStable(file); // its quiet period counts from the restart
+    }
+}
+
+void TDefTisk::UlozZaznam() {
+    if (zaznamSlozky_.empty()) {
+        return;
+    }
+    std::string bytes;
+    for (const auto& [file, sent] : sent_) {
+        const std::string name = file.filename().string();
+        if (name.find_first_of("\t\r\n") != std::string::npos) {
+            continue;
+        }
+        for (const printing::ServerJob& job : sent.jobs) {
+            bytes += name + '\t' + std::to_string(sent.read.size) + '\t' +
+                     std::to_string(sent.read.mtimeNs) + '\t' + std::to_string(sent.read.device) +
+                     '\t' + std::to_string(sent.read.inode) + '\t' + std::to_string(job.id) + '\t' +
+                     job.uuid + '\t' + job.title + "\n";
+        }
+    }
+    if (zapsano_ && bytes == *zapsano_) {
+        return;
+    }
+    const fs::path record = zaznamSlozky_ / ZaznamUloh;
+    std::string error;
+    zapsano_.reset();
+    if (bytes.empty()) {
+        std::error_code ec;
+        if (fs::remove(record, ec) || !ec) {
+            zapsano_ = bytes;
+            return;
+        }
+        error = record.string() + ": " + ec.message();
+    } else if (platform::WriteFileAtomic(record, bytes, &error)) {
+        zapsano_ = bytes;
+        return;
+    }
+    // The jobs stay known until the program ends; a restart before the record is written again
+    // would print them again.
+    selhani_ = SI_Typ::LangText("Záznam tiskových úloh se nepodařilo zapsat: ",
+                                "The record of print jobs could not be written: ") +
+               error;
 }
 
 TDefTisk::Handed TDefTisk::HandedOn(const fs::path& file) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ using printing::ParseWholeNumber;
 using printing::PrinterTag;
 using printing::SplitFontTags;
 using printing::TrimBlank;
+
+// The record of the jobs handed on from the print folder (a hidden file no mask takes): a line
+// per job, "name TAB size TAB mtime ns TAB device TAB inode TAB job number TAB uuid TAB job name".
+inline constexpr const char* ZaznamUloh = ".tiskove-ulohy";
 
 // Section of the spooler's settings.
 inline constexpr const char* Sekce = "DefPrint";
@@ -151,9 +156,9 @@ public:
     // One page as one print job, portrait, on the printer the last file chose: the job of a
     // control-description sheet. False, with the reason, when the job failed (no output).
     bool PrintPage(const std::function<void(QPainter& painter)>& draw, std::string& error);
-    // The deletion of a sheet file the spooler printed: one whose pages the print server took
-    // stays until the server reports every page printed (deleted at a later run); one written
-    // whole goes at once.
+    // The deletion of a sheet file the spooler printed: it stays until the server reports every
+    // page printed and a look a quiet period later still finds it as it was read (deleted at a
+    // later run).
     bool RemoveSheetFile(const std::filesystem::path& file, const platform::FileLook& read,
                          std::string& error);
     // InfoPrint := file + " (" + bytes still to print + " B)".
@@ -222,6 +227,15 @@ private:
         platform::FileLook read;
     };
     std::map<std::filesystem::path, Sent> sent_;
+    // sent_ is kept on disk too, beside the files in the print folder, so a restart asks the
+    // server about the jobs instead of printing their files again.
+    std::filesystem::path zaznamSlozky_; // the folder whose record sent_ holds
+    std::optional<std::string> zapsano_; // what the record on disk holds, when known
+    void NactiZaznam(const std::filesystem::path& folder);
+    void UlozZaznam();
+    // Hands a file on: remembered (on disk too), and deleted only once a look a quiet period
+    // later still finds it as it was read.
+    void Predano(const std::filesystem::path& file, Sent sent);
     // What became of a file handed to the print server: None when it was not handed on, or it
     // changed since, or the server lost one of its jobs (it is printed again whole then);
     // Waiting while a job waits or the server does not answer; Printed when every job is.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,43 @@ struct FailingFiles : fDefTisk::PrintFiles {
             return false;
         }
         return PrintFiles::Remove(file, read, error);
+    }
+};
+
+// A print server double on the PDF backend: each job is written as a PDF and handed on as the
+// next job number, and the test says what became of it (a job waits until it does).
+struct HeldJobs : printing::PrintBackend {
+    explicit HeldJobs(printing::PdfPrintBackend& pdf) : pdf(pdf) {}
+    printing::PdfPrintBackend& pdf;
+    std::map<int, printing::JobState> states;
+    printing::JobState otherwise = printing::JobState::Waiting;
+    int last = 0;
+
+    struct Job : printing::PrintJob {
+        std::unique_ptr<printing::PrintJob> inner;
+        int id = 0;
+        QPainter& Painter() override { return inner->Painter(); }
+        bool NewPage() override { return inner->NewPage(); }
+        bool Finish(std::string& error) override { return inner->Finish(error); }
+        printing::ServerJob Sent() const override {
+            return {id, "urn:uuid:" + std::to_string(id), "job"};
+        }
+        void Abort() override { inner->Abort(); }
+    };
+    std::unique_ptr<printing::PrintJob> BeginJob(const printing::PrinterSetting& printer,
+                                                 const std::string& title,
+                                                 std::string& error) override {
+        auto job = std::make_unique<Job>();
+        job->inner = pdf.BeginJob(printer, title, error);
+        if (!job->inner) {
+            return nullptr;
+        }
+        job->id = ++last;
+        return job;
+    }
+    printing::JobState StateOf(const printing::ServerJob& job) override {
+        const auto it = states.find(job.id);
+        return it == states.end() ? otherwise : it->second;
     }
 };
 

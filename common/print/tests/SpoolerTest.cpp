@@ -17,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <signal.h>
+#include <sys/resource.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -109,6 +111,29 @@ std::vector<std::string> PageTexts(const fs::path& pdf) {
     return pages;
 }
 
+// While it lives, no file of the process grows beyond the limit: a write past it fails (EFBIG),
+// as on a full disk, without a file system of its own.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = std::min(bytes, old_.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t old_signal_ = SIG_DFL;
+};
+
 class Spooler : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,7 +149,11 @@ protected:
     }
 
     fs::path PrintDir() const { return td / "print"; }
-    fs::path Pdf(int n) const { return td / "pdf" / ("Tisk000" + std::to_string(n) + ".pdf"); }
+    fs::path Pdf(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "Tisk%04d.pdf", n);
+        return td / "pdf" / name;
+    }
     void Drop(const std::string& name, const std::string& utf8) {
         testsupport::WriteBytes(PrintDir() / name, platform::Utf8ToCp1250(utf8));
     }
@@ -133,8 +162,11 @@ protected:
         spooler->SetFiles(files);
         return *spooler;
     }
-    // The 5 s timer for one cycle: the first tick sees the files, the next prints them.
+    // The 5 s timer for one cycle: the first tick sees the files, the next prints them, the
+    // last deletes those a look a quiet period after their print still finds unchanged.
     void Cycle() {
+        spooler->TimerPrinterTimer();
+        clock.Advance(10'000);
         spooler->TimerPrinterTimer();
         clock.Advance(10'000);
         spooler->TimerPrinterTimer();
@@ -183,12 +215,14 @@ TEST_F(Spooler, PrintsInNameOrderDeletesAndThenOneSheetFilePerRun) {
     ASSERT_EQ(PdfCount(), 2U);
     EXPECT_NE(printtest::PdfText(Pdf(1)).find("First"), std::string::npos);
     EXPECT_NE(printtest::PdfText(Pdf(2)).find("Second"), std::string::npos);
-    EXPECT_FALSE(fs::exists(PrintDir() / "A.TXT"));
-    EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
     EXPECT_TRUE(fs::exists(PrintDir() / "c.log"));
     EXPECT_EQ(sheets, (std::vector<std::pair<std::string, size_t>>{{"Pikt1.dat", 2}}));
+    // Deleted at the next run, a quiet period after their print.
+    EXPECT_TRUE(fs::exists(PrintDir() / "A.TXT"));
     clock.Advance(10'000);
     spooler->TimerPrinterTimer();
+    EXPECT_FALSE(fs::exists(PrintDir() / "A.TXT"));
+    EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
     EXPECT_EQ(sheets.size(), 2U);
     EXPECT_EQ(sheets.back().first, "Pikt2.dat");
     // A sheet file that cannot be taken away is passed over; the one behind it prints next.
@@ -373,7 +407,7 @@ TEST_F(Spooler, UndeletableFileSwitchesPrintingOffWithOneMessage) {
     Cycle();
     Cycle();
     Cycle();
-    EXPECT_EQ(PdfCount(), 1U); // printed once, never again
+    EXPECT_EQ(PdfCount(), 2U); // printed once, never again
     EXPECT_EQ(spooler->nastaveni.Tisknout, 0);
     EXPECT_EQ(messages.shown,
               std::vector<std::string>{"Nepodařilo se smazat " + (PrintDir() / "a.txt").string()});
@@ -383,7 +417,7 @@ TEST_F(Spooler, UndeletableFileSwitchesPrintingOffWithOneMessage) {
     // Switched on again with the file still there: it is deleted, not printed a second time.
     spooler->nastaveni.Tisknout = 1;
     Cycle();
-    EXPECT_EQ(PdfCount(), 1U);
+    EXPECT_EQ(PdfCount(), 2U);
     EXPECT_EQ(messages.shown.size(), 2U);
     spooler->nastaveni.Tisknout = 1;
     files.failRemove.clear();
@@ -394,24 +428,52 @@ TEST_F(Spooler, UndeletableFileSwitchesPrintingOffWithOneMessage) {
     EXPECT_EQ(printtest::PdfText(Pdf(2)).find("A"), std::string::npos);
 }
 
-TEST_F(Spooler, PrinterThatCannotStartAJobLeavesTheFile) {
-    testsupport::WriteBytes(td / "pdf", "not a folder");
-    Drop("a.txt", "A\r\n");
-    Drop("b.txt", "B\r\n");
+// A job that fails, at its start or cut short by a full disk, leaves its files with the reason
+// on the status line, and they print whole once the printer works again.
+TEST_F(Spooler, PrinterThatFailsLeavesTheFile) {
+    struct Row {
+        const char* what;
+        rlim_t fileLimit; // the most a file may hold while the job is written (a full disk)
+        const char* shown;
+    };
     Make();
-    Cycle();
-    Cycle();
-    EXPECT_TRUE(fs::exists(PrintDir() / "a.txt"));
-    EXPECT_TRUE(fs::exists(PrintDir() / "b.txt"));
-    EXPECT_EQ(messages.shown.size(), 1U);
-
-    fs::remove(td / "pdf");
-    Cycle();
-    EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
-    EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
-    EXPECT_TRUE(fs::exists(Pdf(1)));
-    // No half-written file is left beside them.
-    EXPECT_EQ(PdfCount(), 2U);
+    size_t pdfs = 0;
+    const char* failed = "Soubor se nepodařilo vytisknout: ";
+    for (const Row& row : std::vector<Row>{{"PDF folder a file", RLIM_INFINITY, "pdf: "},
+                                           {"PDF folder full", 0, failed},
+                                           {"PDF folder full after 8 KiB", 8192, failed}}) {
+        SCOPED_TRACE(row.what);
+        messages.shown.clear();
+        if (row.fileLimit == RLIM_INFINITY) {
+            testsupport::WriteBytes(td / "pdf", "not a folder");
+        }
+        std::string lines; // a document well beyond 8 KiB
+        for (int i = 0; i < 300; ++i) {
+            lines += "line " + std::to_string(i) + "\r\n";
+        }
+        Drop("a.txt", "A\r\n" + lines);
+        Drop("b.txt", "B\r\n");
+        {
+            const FileSizeLimit full(row.fileLimit);
+            Cycle();
+            Cycle();
+        }
+        EXPECT_TRUE(fs::exists(PrintDir() / "a.txt"));
+        EXPECT_TRUE(fs::exists(PrintDir() / "b.txt"));
+        EXPECT_EQ(messages.shown.size(), 1U);
+        EXPECT_NE(status.shown.back().find(row.shown), std::string::npos) << status.shown.back();
+        if (row.fileLimit == RLIM_INFINITY) {
+            fs::remove(td / "pdf");
+        }
+        Cycle();
+        Cycle();
+        EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
+        EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
+        // No half-written file is left beside them.
+        pdfs += 2;
+        ASSERT_EQ(PdfCount(), pdfs);
+        EXPECT_NE(printtest::PdfText(Pdf(static_cast<int>(pdfs) - 1)).find("A"), std::string::npos);
+    }
 }
 
 // A message box runs the window's timer while it waits for OK: the folder repaired meanwhile,
@@ -445,8 +507,9 @@ TEST_F(Spooler, NextRunGoesAheadWhileAMessageIsUp) {
     EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
 }
 
-// A ticket whose writer pauses longer than a look, or that is empty at first, prints once and
-// whole; a ticket written anew under the name while the one before prints prints too.
+// A ticket whose writer pauses longer than a look, or that is empty at first, prints whole and
+// before the tickets behind it; a ticket written anew under the name while the one before
+// prints prints too.
 TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
     ini.WriteInteger("DefPrint", "Cyklus", 1);
     Make();
@@ -454,17 +517,20 @@ TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
     struct Row {
         const char* what;
         SlowWriter::How how; // the writer keeps the file open between its pieces
-        bool renamedOver;
+        bool renamedOver = false;
+        bool partialMayPrint = false; // the writer's pause is longer than the quiet period
     };
     const std::string whole = "one\r\ntwo\r\n";
     size_t pdfs = 0;
-    for (const Row& row : std::vector<Row>{
-             {"pause 1.5 s", {.cuts = {5}, .pauseMs = 1500}, false},
-             {"empty, 3.5 s", {.pieces = 1, .pauseMs = 3500, .emptyFirst = true}, false},
-             {"renamed over while printing", {.pieces = 1}, true}}) {
+    for (const Row& row :
+         std::vector<Row>{{"pause 1.5 s", {.cuts = {5}, .pauseMs = 1500}},
+                          {"pause 3 s", {.cuts = {5}, .pauseMs = 3000}, false, true},
+                          {"empty, 3.5 s", {.pieces = 1, .pauseMs = 3500, .emptyFirst = true}},
+                          {"renamed over while printing", {.pieces = 1}, true}}) {
         SCOPED_TRACE(row.what);
         SlowWriter writer(PrintDir() / "a.txt", row.renamedOver ? "one\r\n" : whole, row.how,
                           clock);
+        Drop("b.txt", "behind\r\n"); // waits for the ticket before it
         if (row.renamedOver) {
             files.afterRead = [&] {
                 SlowWriter(PrintDir() / "a.txt", whole, {.way = SlowWriter::Way::RenamedOver})
@@ -477,9 +543,71 @@ TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
             clock.Advance(500);
         }
         EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
-        pdfs += row.renamedOver ? 2 : 1;
-        ASSERT_EQ(PdfCount(), pdfs);
-        EXPECT_NE(printtest::PdfText(Pdf(static_cast<int>(pdfs))).find("two"), std::string::npos);
+        EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
+        const size_t before = pdfs;
+        pdfs = PdfCount();
+        const auto holds = [&](size_t n, const char* text) {
+            return printtest::PdfText(Pdf(static_cast<int>(n))).find(text) != std::string::npos;
+        };
+        if (row.partialMayPrint) {
+            // Printed before it was whole; then again whole once it changed.
+            EXPECT_TRUE(pdfs == before + 2 || pdfs == before + 3);
+            EXPECT_TRUE(holds(pdfs - 1, "two") || holds(pdfs, "two"));
+            continue;
+        }
+        EXPECT_EQ(pdfs, before + (row.renamedOver ? 3 : 2));
+        // In name order; an empty ticket holds up no other.
+        EXPECT_TRUE(holds(pdfs - (row.how.emptyFirst ? 0 : 1), "two"));
+        EXPECT_TRUE(holds(pdfs - (row.how.emptyFirst ? 1 : 0), "behind"));
+    }
+}
+
+// A ticket whose job the print server holds stays, and is neither printed again nor deleted,
+// also across a restart of the program; a ticket written anew under its name meanwhile prints
+// on its own and is not deleted with the old one's job.
+TEST_F(Spooler, TicketStaysUntilTheServerPrintedItsJob) {
+    printtest::HeldJobs server(backend);
+    struct Row {
+        const char* what;
+        bool restart;
+        const char* anew; // written under the name while the job waits
+    };
+    const auto make = [&] {
+        spooler = std::make_unique<fDefTisk::TDefTisk>(ini, server, status, messages);
+        spooler->SetFiles(files);
+    };
+    size_t pdfs = 0;
+    for (const Row& row : std::vector<Row>{{"held", false, nullptr},
+                                           {"program restarted", true, nullptr},
+                                           {"written anew", false, "New ticket\r\n"}}) {
+        SCOPED_TRACE(row.what);
+        make();
+        Drop("a.txt", "Old\r\n");
+        Cycle();
+        const int job = server.last;
+        ASSERT_EQ(PdfCount(), ++pdfs);
+        if (row.restart) {
+            make();
+        }
+        if (row.anew != nullptr) {
+            Drop("a.txt", row.anew);
+        }
+        Cycle();
+        Cycle();
+        EXPECT_TRUE(fs::exists(PrintDir() / "a.txt"));
+        pdfs += row.anew != nullptr ? 1 : 0;
+        EXPECT_EQ(PdfCount(), pdfs); // never printed twice
+        server.states[job] = printing::JobState::Printed;
+        Cycle();
+        Cycle();
+        EXPECT_EQ(fs::exists(PrintDir() / "a.txt"), row.anew != nullptr);
+        server.states[server.last] = printing::JobState::Printed;
+        Cycle();
+        Cycle();
+        EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
+        EXPECT_EQ(PdfCount(), pdfs);
+        EXPECT_NE(printtest::PdfText(Pdf(static_cast<int>(pdfs))).find(row.anew ? "New" : "Old"),
+                  std::string::npos);
     }
 }
 
