@@ -26,8 +26,9 @@ namespace {
 const std::string Queue = "Tiskarna_PDF";
 
 // A server stopped before the ticket; frozen in the ticket's run and stopped; killed (as in a
-// crash, nothing saved) right after it took the job.
-enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking };
+// crash, nothing saved) right after it took the job; the program killed and started again while
+// its job waits in a paused queue.
+enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking, ProgramRestarted };
 
 void WriteTicket(const fs::path& ticket) {
     if (ticket.extension() == ".dat") { // a control-description sheet file
@@ -102,6 +103,8 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         ASSERT_TRUE(cups.Start()) << cups.Log();
     } else if (c.fault == Fault::Stopped) {
         cups.Stop();
+    } else if (c.fault == Fault::ProgramRestarted) {
+        cups.Client("cupsdisable " + Queue);
     }
     fs::path ticket;
     auto program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket,
@@ -124,14 +127,25 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         EXPECT_NE(program->Errors().find(c.shown), std::string::npos) << program->Errors();
         EXPECT_TRUE(fs::exists(ticket));
     }
-    if (c.fault == Fault::KilledAfterTaking) {
+    if (c.fault == Fault::KilledAfterTaking || c.fault == Fault::ProgramRestarted) {
         ASSERT_TRUE(Eventually([&] { return !cups.Client("lpstat -o").empty(); }, 20))
             << program->Errors() << cups.Log();
+    }
+    if (c.fault == Fault::KilledAfterTaking) {
         cups.Stop(SIGKILL);
+    } else if (c.fault == Fault::ProgramRestarted) {
+        // The restarted program asks the server about the job instead of printing again.
+        program->Signal(SIGKILL);
+        program->WaitExit();
+        EXPECT_TRUE(fs::exists(ticket));
+        program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket, false, c.sheet);
+        ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
     }
     // Once the server takes jobs again, the next run prints the ticket.
     if (c.fault == Fault::Rejecting) {
         cups.Client("cupsaccept " + Queue);
+    } else if (c.fault == Fault::ProgramRestarted) {
+        cups.Client("cupsenable " + Queue);
     } else if (c.fault != Fault::None) {
         ASSERT_TRUE(cups.Start()) << cups.Log();
         cups.Client("cupsenable " + Queue);
@@ -169,7 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking, ""},
         Row{"hlasvel_server_killed_after_taking_the_job", true, Fault::KilledAfterTaking, ""},
         Row{"cardvane_sheet_server_killed_after_taking_the_job", false, Fault::KilledAfterTaking,
-            "", true}),
+            "", true},
+        Row{"cardvane_restarted_while_the_job_waits", false, Fault::ProgramRestarted, ""},
+        Row{"hlasvel_restarted_while_the_job_waits", true, Fault::ProgramRestarted, ""},
+        Row{"cardvane_sheet_restarted_while_the_job_waits", false, Fault::ProgramRestarted, "",
+            true}),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif
