@@ -242,7 +242,8 @@ TEST_F(Dialogy, MainFormMenusOpenTheDialogsAndTheSpoolerPrintsOnTheRunsPrinter) 
 
         fs::create_directories(td / "print");
         testsupport::WriteBytes(td / "print" / "a.txt", "Landscape\r\n");
-        for (int i = 0; i < 3; ++i) {
+        // Seen, printed once quiet, deleted at a look a quiet period after its print.
+        for (int i = 0; i < 6; ++i) {
             form.TimerPrinterTimer();
             clock.Advance(1'000);
         }
