@@ -391,6 +391,7 @@ void TPultra_Main::NastavPorty() {
     platform::IniFile& ini = *SI_Typ::IniNastaveni;
     for (int n : PortyProCom(nast_.Com)) {
         panels_[n] = std::make_unique<TPortPanel>(n, this);
+        panels_[n]->onHeightChanged = [this] { RozmistiPorty(); };
         FormPosQt::Load(ini, "fCOM" + std::to_string(n), *panels_[n]->InfoWindow());
         SI_Port::Porty[n] = TSIPort::Create(n, false, panels_[n].get());
         SI_Port::Porty[n]->LoadSettings(TSIPort::VariantSelfService);
@@ -448,7 +449,8 @@ void TPultra_Main::RozmistiPorty() {
         TSIPort* p = SI_Port::Porty[n].get();
         // A port waiting for its station keeps its place: the panel says why it does not read.
         if (p != nullptr && (p->port || p->LineLost()) && p->Rezim != 0) {
-            p->panelTop = top;
+            // A panel grown by a long error grows upwards, clear of the system line.
+            p->panelTop = top + TPortPanel::Height - panels_[n]->PanelHeight();
             top -= 210;
         }
     }
