@@ -516,6 +516,10 @@ void TPultra_Main::ZobrazCasTimer() {
     pruh_->setVisible(z.barViditelny);
     pruh_->setValue(z.bar);
     if (z.odhlasit) {
+        // Nobody touched an open chooser for the whole time: it closes as cancelled.
+        if (vyber_ != nullptr && vyber_->isVisible()) {
+            vyber_->reject();
+        }
         LoginClick();
     }
 }
@@ -669,6 +673,12 @@ void TPultra_Main::Jazyk(int language) {
         SI_Typ::IniNastaveni->WriteInteger(Sekce, "Language", language);
     }
     NactiPopisky();
+    // The port panels' texts follow too.
+    for (const auto& port : SI_Port::Porty) {
+        if (port) {
+            port->UpdateCaption();
+        }
+    }
     PrepocitejTlacitka();
 }
 
@@ -938,9 +948,8 @@ std::string TPultra_Main::VyberKategorii(int rezim) {
         }
         vyber_->PridejPolozku(p.klic, p.klic, K_ColBtn::clWindow, p.predvybrana);
     }
-    Dialog(true);
+    // The countdown runs on: a chooser left open must not keep the runner logged in.
     const bool ok = vyber_->exec() == QDialog::Accepted;
-    Dialog(false);
     // A closing signal may have closed the form meanwhile.
     return ok && !closed_ ? vyber_->Vysledek() : std::string();
 }
@@ -953,9 +962,8 @@ std::string TPultra_Main::VyberOddil() {
     for (const TPolozka& p : PolozkyOddilu()) {
         vyber_->PridejPolozku(p.klic, p.klic, K_ColBtn::clWindow, p.predvybrana);
     }
-    Dialog(true);
+    // The countdown runs on: a chooser left open must not keep the runner logged in.
     const bool ok = vyber_->exec() == QDialog::Accepted;
-    Dialog(false);
     // A closing signal may have closed the form meanwhile.
     return ok && !closed_ ? vyber_->Vysledek() : std::string();
 }
@@ -1040,6 +1048,13 @@ bool TPultra_Main::eventFilter(QObject* watched, QEvent* event) {
             Hotovo();
             return true;
         }
+    }
+    // A touch in an open chooser (a scroll through a long list) counts as a press.
+    if (vyber_ != nullptr && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == vyber_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin ||
+         event->type() == QEvent::Wheel)) {
+        odpocet_.Reset();
     }
     if (watched == cas_ && event->type() == QEvent::MouseButtonPress) {
         CasClick();
