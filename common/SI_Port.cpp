@@ -435,8 +435,17 @@ void TSIPort::LoseLine(const std::string& reason) {
 }
 
 void TSIPort::ShowLineLost() {
-    SetError(SI_Typ::LangText("Stanice odpojena: ", "Station disconnected: ") + line_.Reason());
-    stateText_ = "Disconnected";
+    // A device this user may not open needs access, not a cable: the usual cause is said.
+    const bool denied = DeviceDenied();
+    SetError(denied ? SI_Typ::LangText("Stanice nepřístupná: ", "No access to the station: ") +
+                          line_.Reason() +
+                          SI_Typ::LangText(". Uživatel musí být ve skupině dialout (a znovu se "
+                                           "přihlásit).",
+                                           ". The user must be in the group dialout (and log in "
+                                           "again).")
+                    : SI_Typ::LangText("Stanice odpojena: ", "Station disconnected: ") +
+                          line_.Reason());
+    stateText_ = denied ? "No access" : "Disconnected";
     indicator_ = Red;
     if (view != nullptr) {
         view->ShowState(stateText_, indicator_);
@@ -845,6 +854,10 @@ void TSIPort::NextBlock(bool decoded, uint8_t block, uint16_t nextState) {
 
 void TSIPort::Poll() {
     if (DisableCOM == 1 || Rezim == 0) {
+        return;
+    }
+    if (isDisplay) {
+        PollDisplay();
         return;
     }
     if (lineLost_) {

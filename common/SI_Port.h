@@ -216,8 +216,8 @@ public:
     bool detecting = false;
     // Why the last opening of the line failed (device and reason); empty after success.
     std::string openError;
-    // The line's device has gone (a cable pulled): the port keeps its mode and panel and
-    // opens the device again once it is back.
+    // The line's device has gone (a cable pulled), or is there but may not be opened by this
+    // user: the port keeps its mode and panel and opens the device once it can.
     bool LineLost() const { return lineLost_; }
 
     // Where the port shows itself; none is fine.
@@ -296,6 +296,10 @@ private:
     void ReopenLine();
     void ReopenFailed();
     void LineBack();
+    // The device is there but this user may not open it.
+    bool DeviceDenied() const;
+    // The display station is polled only to notice its device gone (and back).
+    void PollDisplay();
 
     // The station probe, one stage at a time: a stage sends its question, and a later step
     // looks for the answer, so that a port waiting for its station never holds up the window
@@ -325,6 +329,9 @@ private:
     int64_t probeSentAt_ = 0; // monotonic ms
     // Start-up detection tells the main window's status line which stage runs.
     bool probeStatus_ = false;
+    // What the display station was last sent, sent again once its device is back.
+    std::string displayLine1_;
+    std::string displayLine2_;
 };
 
 namespace SI_Port {
@@ -338,6 +345,8 @@ extern TLineOpener LineOpener;
 extern std::function<void(const std::string&)> StatusLine;
 // While set, LayoutPorts does nothing (the menu's auto-detection runs).
 extern bool LayoutOff;
+// The display station's port, when the program drives one; its panel stands below the others.
+extern TSIPort* PortDisplay;
 // Stacks the visible port panels (see the port views' SetPanelTop).
 void LayoutPorts();
 

@@ -4,6 +4,9 @@
 #include "SI_Port.h"
 #include "platform/Cp1250.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr size_t DisplayWidth = 20;
@@ -27,6 +30,8 @@ std::string DisplayLine(const std::string& utf8) {
 } // namespace
 
 void TSIPort::ShowOnDisplay(const std::string& line1, const std::string& line2) {
+    displayLine1_ = line1;
+    displayLine2_ = line2;
     const std::string text1 = DisplayLine(line1);
     const std::string text2 = DisplayLine(line2);
     if (!port || !port->IsOpen()) {
@@ -47,5 +52,28 @@ void TSIPort::ShowOnDisplay(const std::string& line1, const std::string& line2) 
         write(text2.data(), text2.size());
         write(&cr, 1);
     } catch (...) {
+    }
+}
+
+void TSIPort::PollDisplay() {
+    if (lineLost_) {
+        ReopenLine();
+        return;
+    }
+    if (!port) {
+        return;
+    }
+    // The display never answers; asking what it sent fails once its device is unplugged or
+    // hung up, so a display that is gone is noticed even between texts.
+    if (const int n = port->InQueue(); n > 0) {
+        std::array<uint8_t, RxSize> sink{};
+        port->Read(sink.data(), std::min<int>(n, RxSize));
+    }
+    if (const std::string gone = port->Gone(); !gone.empty()) {
+        LoseLine(gone);
+        if (view != nullptr) {
+            view->SetPanelVisible(true);
+        }
+        SI_Port::LayoutPorts();
     }
 }

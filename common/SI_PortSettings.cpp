@@ -79,9 +79,14 @@ void ShowInfoWindow(TSIPort& p) {
 }
 
 // The panel stands for a port that reads; one whose line failed to open is not shown as
-// reading (LayoutPorts gives it no place either).
+// reading (LayoutPorts gives it no place either). The display station's panel shows only
+// while its device is gone.
 void ShowPanel(TSIPort& p) {
-    if (p.isDisplay || p.view == nullptr) {
+    if (p.view == nullptr) {
+        return;
+    }
+    if (p.isDisplay) {
+        p.view->SetPanelVisible(p.LineLost());
         return;
     }
     p.view->SetPanelVisible(ReadingMode(p.Rezim) && (LineOpen(p) || p.LineLost()));
@@ -121,7 +126,21 @@ std::unique_ptr<TSIPort> TSIPort::Create(int comNumber, bool display, ISIPortVie
     p->view = view;
     if (display) {
         p->isDisplay = true;
+        if (view != nullptr) {
+            view->SetReadButtonVisible(false);
+            view->SetWriteButtonVisible(false);
+        }
         p->SetMode(9);
+        p->UpdateCaption();
+        platform::IniFile none{std::filesystem::path{}};
+        if (!p->port && comNumber > 0 &&
+            (port::ComDeviceMissing(Settings(none), comNumber) || p->DeviceDenied())) {
+            // Not plugged in yet, or not to be opened by this user yet: written to once it is.
+            p->Rezim = 9;
+            p->LoseLine(p->openError);
+            ShowPanel(*p);
+            SI_Port::LayoutPorts();
+        }
         return p;
     }
     p->protocol = -1;
@@ -200,7 +219,17 @@ void TSIPort::SetInfoOkno(bool on) {
 }
 
 void TSIPort::UpdateCaption() {
-    if (isDisplay || view == nullptr) {
+    if (view == nullptr) {
+        return;
+    }
+    if (lineLost_) {
+        // In the language now chosen.
+        ShowLineLost();
+    }
+    if (isDisplay) {
+        view->ShowCaption(" COM " + std::to_string(comNumber) +
+                          " (9600)   :  " + SI_Typ::LangText("displej", "display station") + " ");
+        view->ShowPath("");
         return;
     }
     std::string caption =
@@ -306,10 +335,11 @@ void TSIPort::Detect() {
     }
     if (!LineOpen(*this)) {
         platform::IniFile none{std::filesystem::path{}};
-        if (lineLost_ || port::ComDeviceMissing(Settings(none), comNumber)) {
+        if (lineLost_ || port::ComDeviceMissing(Settings(none), comNumber) || DeviceDenied()) {
             // The station the settings name is not plugged in yet (or was unplugged while it
-            // read): it must be read once it is, without a restart, so the port waits for its
-            // device as for one unplugged and says so on its panel.
+            // read), or this user may not open it yet: it must be read once it can be, without
+            // a restart and without being switched on again, so the port waits for its device
+            // as for one unplugged and says so on its panel.
             Rezim = static_cast<uint16_t>(mode);
             LoseLine(openError);
             ShowPanel(*this);
@@ -339,7 +369,27 @@ void TSIPort::Detect() {
     UpdateCaption();
 }
 
+bool TSIPort::DeviceDenied() const {
+    platform::IniFile none{std::filesystem::path{}};
+    return comNumber > 0 && port::ComDeviceDenied(Settings(none), comNumber);
+}
+
 void TSIPort::ReopenLine() {
+    if (isDisplay) {
+        // A display never answers: its line open again is all there is to find.
+        if (line_.DueForTry()) {
+            const bool wasDetecting = detecting;
+            detecting = true;
+            OpenPort(9);
+            detecting = wasDetecting;
+            if (LineOpen(*this)) {
+                LineBack();
+            } else {
+                ReopenFailed();
+            }
+        }
+        return;
+    }
     if (probe_ != ProbeStage::Off) {
         const ProbeResult r = StepProbe();
         if (r == ProbeResult::Found) {
@@ -385,6 +435,10 @@ void TSIPort::LineBack() {
     SetError("");
     SetState(StWaiting);
     ShowPanel(*this);
+    if (isDisplay) {
+        // A display plugged in again shows nothing until it is told.
+        ShowOnDisplay(displayLine1_, displayLine2_);
+    }
 }
 
 void TSIPort::OpenQuietly(int rychlost) {
@@ -534,6 +588,7 @@ namespace SI_Port {
 TLineOpener LineOpener = OpenTPort;
 std::function<void(const std::string&)> StatusLine;
 bool LayoutOff = false;
+TSIPort* PortDisplay = nullptr;
 
 int GroupBoxWidth(uint16_t programKind) {
     return programKind == SI_Typ::KindCanteen ? 320 : 400;
@@ -564,11 +619,16 @@ void LayoutPorts() {
     if (LayoutOff) {
         return;
     }
+    int next = SI_Typ::ComProDisplay > 0 ? 75 : 55;
     for (const TPanelPlace& place :
          PanelPlaces(Porty, SI_Typ::ComProDisplay, SI_Typ::ProgramKind)) {
         if (ISIPortView* v = Porty[static_cast<size_t>(place.com)]->view) {
             v->SetPanelTop(place.top);
+            next = place.top + v->PanelHeight() + 10;
         }
+    }
+    if (PortDisplay != nullptr && PortDisplay->view != nullptr && PortDisplay->LineLost()) {
+        PortDisplay->view->SetPanelTop(next);
     }
 }
 

@@ -262,4 +262,13 @@ bool ComDeviceMissing(platform::IniFile& ini, int com) {
     return !std::filesystem::exists(ComDevicePath(ini, com), ec) && !ec;
 }
 
+bool ComDeviceDenied(platform::IniFile& ini, int com) {
+    const std::string device = ComDevicePath(ini, com);
+    if (device.empty()) {
+        return false;
+    }
+    // Asked for the real user, as the program opens its devices; root is never denied.
+    return ::access(device.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 } // namespace port

@@ -73,5 +73,8 @@ std::string ComDevicePath(platform::IniFile& ini, int com);
 // The settings file names the device of COM<com> (a station is meant to be there) and there is
 // no such device yet: nothing plugged in, or a link that leads nowhere.
 bool ComDeviceMissing(platform::IniFile& ini, int com);
+// The device of COM<com> is there but this user may not open it (on Debian: not in the group
+// dialout, or not logged in again since joining it).
+bool ComDeviceDenied(platform::IniFile& ini, int com);
 
 } // namespace port

@@ -251,7 +251,14 @@ void TfQZ_SI::FormCreate() {
     SetDisplayLabels("", "");
     DisplayCas = Tools::Stamp();
     UpdateComMenu();
-    portDisplay_ = TSIPort::Create(ComProDisplay, true, nullptr);
+    if (ComProDisplay > 0) {
+        displayPanel_ = std::make_unique<TPortPanel>(ComProDisplay, content_, "Display");
+        displayPanel_->onLayoutChanged = [this] { FitContent(); };
+        displayPanel_->onHeightChanged = [] { SI_Port::LayoutPorts(); };
+    }
+    portDisplay_ = TSIPort::Create(ComProDisplay, true, displayPanel_.get());
+    SI_Port::PortDisplay = portDisplay_.get();
+    SI_Port::LayoutPorts();
     display_.SetPort(portDisplay_.get());
     display_.SetProblemReport([this](const std::string& text) { ShowWarning(text); });
     display_.ZobrazDisplay();
@@ -272,6 +279,7 @@ void TfQZ_SI::CreatePorts() {
         panels_[n] = std::make_unique<TPortPanel>(n, content_);
         TPortPanel* panel = panels_[n].get();
         panel->onLayoutChanged = [this] { FitContent(); };
+        panel->onHeightChanged = [] { SI_Port::LayoutPorts(); };
         FormPosQt::Load(ini, "fCOM" + std::to_string(n), *panel->InfoWindow());
 
         SI_Port::Porty[n] = TSIPort::Create(n, false, panel);
@@ -348,7 +356,9 @@ void TfQZ_SI::FormClose() {
 void TfQZ_SI::ReleasePorts() {
     timer1_.stop();
     display_.SetPort(nullptr);
+    SI_Port::PortDisplay = nullptr;
     portDisplay_.reset();
+    displayPanel_.reset();
     // The ports talk to their panels: they go first.
     for (auto& port : SI_Port::Porty) {
         port.reset();
@@ -390,6 +400,15 @@ void TfQZ_SI::FormResize() {
     labelInternet_->setGeometry(50, 20 + h, std::max(0, w - 50), h);
     labelDisplayR1_->setGeometry(50, 20 + 2 * h, 200, h);
     labelDisplayR2_->setGeometry(255, 20 + 2 * h, 200, h);
+    // The panels grow with the window, so a long error or folder shows whole.
+    for (const auto& panel : panels_) {
+        if (panel) {
+            panel->SetWidth(w - TPortPanel::Left - 10);
+        }
+    }
+    if (displayPanel_) {
+        displayPanel_->SetWidth(w - TPortPanel::Left - 10);
+    }
     infoPrint_->clear();
     labelInternet_->clear();
     labelDisplayR1_->clear();
@@ -403,6 +422,9 @@ void TfQZ_SI::FitContent() {
             bottom = std::max(bottom, panel->Bottom());
         }
     }
+    if (displayPanel_) {
+        bottom = std::max(bottom, displayPanel_->Bottom());
+    }
     content_->setMinimumSize(ContentWidth, bottom + 10);
 }
 
@@ -411,6 +433,9 @@ void TfQZ_SI::Timer1Timer() {
         if (SI_Port::Porty[n]) {
             SI_Port::Porty[n]->Poll();
         }
+    }
+    if (portDisplay_) {
+        portDisplay_->Poll();
     }
     labelTime_->setText(Q(platform::TimeText(platform::GetClock().Now())));
     display_.ZobrazDisplay();
@@ -603,6 +628,9 @@ std::string TfQZ_SI::StateText() const {
         if (panels_[n] && panels_[n]->PanelVisible()) {
             s += panels_[n]->StateText();
         }
+    }
+    if (displayPanel_ && displayPanel_->PanelVisible()) {
+        s += displayPanel_->StateText();
     }
     return s;
 }

@@ -145,6 +145,8 @@ private:
     QTimer testSiMan_;
 
     std::array<std::unique_ptr<TPortPanel>, 19> panels_;
+    // The display station's panel, shown while its device is gone.
+    std::unique_ptr<TPortPanel> displayPanel_;
     std::unique_ptr<TSIPort> portDisplay_;
     QZ_SI::TDisplay display_{*this};
     std::function<void()> tickHook_;

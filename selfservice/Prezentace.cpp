@@ -196,14 +196,8 @@ int TPrezentace::ZobrazInfoFormu(const std::string& radek1, const std::string& r
 
 std::string TPrezentace::Vyber(const TVolba& volba) {
     Reset();
-    if (k_.Dialog) {
-        k_.Dialog(true);
-    }
-    std::string r = k_.dialogy->Vyber(volba);
-    if (k_.Dialog) {
-        k_.Dialog(false);
-    }
-    return r;
+    // The countdown runs on: a chooser left open must not keep the runner logged in.
+    return k_.dialogy->Vyber(volba);
 }
 
 void TPrezentace::TimerWaitForInfoTimer() {

@@ -391,6 +391,7 @@ void TPultra_Main::NastavPorty() {
     platform::IniFile& ini = *SI_Typ::IniNastaveni;
     for (int n : PortyProCom(nast_.Com)) {
         panels_[n] = std::make_unique<TPortPanel>(n, this);
+        panels_[n]->onHeightChanged = [this] { RozmistiPorty(); };
         FormPosQt::Load(ini, "fCOM" + std::to_string(n), *panels_[n]->InfoWindow());
         SI_Port::Porty[n] = TSIPort::Create(n, false, panels_[n].get());
         SI_Port::Porty[n]->LoadSettings(TSIPort::VariantSelfService);
@@ -448,7 +449,8 @@ void TPultra_Main::RozmistiPorty() {
         TSIPort* p = SI_Port::Porty[n].get();
         // A port waiting for its station keeps its place: the panel says why it does not read.
         if (p != nullptr && (p->port || p->LineLost()) && p->Rezim != 0) {
-            p->panelTop = top;
+            // A panel grown by a long error grows upwards, clear of the system line.
+            p->panelTop = top + TPortPanel::Height - panels_[n]->PanelHeight();
             top -= 210;
         }
     }
@@ -514,6 +516,10 @@ void TPultra_Main::ZobrazCasTimer() {
     pruh_->setVisible(z.barViditelny);
     pruh_->setValue(z.bar);
     if (z.odhlasit) {
+        // Nobody touched an open chooser for the whole time: it closes as cancelled.
+        if (vyber_ != nullptr && vyber_->isVisible()) {
+            vyber_->reject();
+        }
         LoginClick();
     }
 }
@@ -667,6 +673,12 @@ void TPultra_Main::Jazyk(int language) {
         SI_Typ::IniNastaveni->WriteInteger(Sekce, "Language", language);
     }
     NactiPopisky();
+    // The port panels' texts follow too.
+    for (const auto& port : SI_Port::Porty) {
+        if (port) {
+            port->UpdateCaption();
+        }
+    }
     PrepocitejTlacitka();
 }
 
@@ -936,9 +948,8 @@ std::string TPultra_Main::VyberKategorii(int rezim) {
         }
         vyber_->PridejPolozku(p.klic, p.klic, K_ColBtn::clWindow, p.predvybrana);
     }
-    Dialog(true);
+    // The countdown runs on: a chooser left open must not keep the runner logged in.
     const bool ok = vyber_->exec() == QDialog::Accepted;
-    Dialog(false);
     // A closing signal may have closed the form meanwhile.
     return ok && !closed_ ? vyber_->Vysledek() : std::string();
 }
@@ -951,9 +962,8 @@ std::string TPultra_Main::VyberOddil() {
     for (const TPolozka& p : PolozkyOddilu()) {
         vyber_->PridejPolozku(p.klic, p.klic, K_ColBtn::clWindow, p.predvybrana);
     }
-    Dialog(true);
+    // The countdown runs on: a chooser left open must not keep the runner logged in.
     const bool ok = vyber_->exec() == QDialog::Accepted;
-    Dialog(false);
     // A closing signal may have closed the form meanwhile.
     return ok && !closed_ ? vyber_->Vysledek() : std::string();
 }
@@ -1038,6 +1048,13 @@ bool TPultra_Main::eventFilter(QObject* watched, QEvent* event) {
             Hotovo();
             return true;
         }
+    }
+    // A touch in an open chooser (a scroll through a long list) counts as a press.
+    if (vyber_ != nullptr && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == vyber_ &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin ||
+         event->type() == QEvent::Wheel)) {
+        odpocet_.Reset();
     }
     if (watched == cas_ && event->type() == QEvent::MouseButtonPress) {
         CasClick();

@@ -68,6 +68,12 @@ TVyberBTN::TVyberBTN(QWidget* parent)
     cancel_->hide();
     connect(ok_, &QPushButton::clicked, this, &TVyberBTN::OkClick);
     connect(cancel_, &QPushButton::clicked, this, &TVyberBTN::reject);
+    // Tiles have no cancel button: a runner needs a way out he can see.
+    zrusit_ = new TKColButton(content_);
+    zrusit_->setAutoDefault(false);
+    zrusit_->installEventFilter(this);
+    zrusit_->hide();
+    connect(zrusit_, &QPushButton::clicked, this, &TVyberBTN::reject);
 }
 
 QSize TVyberBTN::ScreenSize() const {
@@ -149,6 +155,16 @@ void TVyberBTN::showEvent(QShowEvent* e) {
     if (combo_->count() > 0) {
         combo_->setCurrentIndex(0);
     }
+    const bool tiles = model_.Rezim() == fVyberBTN::RezimDlazdice;
+    if (tiles) {
+        Place(zrusit_, model_.Zrusit());
+        zrusit_->setText(QString::fromStdString(SI_Typ::LangText("Zrušit", "Cancel")));
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSize(model_.VelikostFontu() > 0 ? model_.VelikostFontu() : 10);
+        f.setBold(true);
+        zrusit_->setFont(f);
+    }
+    zrusit_->setVisible(tiles);
     QDialog::showEvent(e);
     if (model_.Rezim() == fVyberBTN::RezimDlazdice && model_.Predvybrany() > 0) {
         TKColButton* tile = Dlazdice(model_.Predvybrany());

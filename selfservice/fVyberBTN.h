@@ -55,6 +55,8 @@ public:
     QComboBox* ComboBox1() const { return combo_; }
     QPushButton* BitBtnOK() const { return ok_; }
     QPushButton* BitBtnCancel() const { return cancel_; }
+    // The cancel tile of the tile mode.
+    TKColButton* DlazdiceZrusit() const { return zrusit_; }
     QScrollArea* Plocha() const { return scroll_; }
 
     void reject() override;
@@ -79,5 +81,6 @@ private:
     QComboBox* combo_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    TKColButton* zrusit_;
     std::vector<TKColButton*> tiles_;
 };

@@ -89,6 +89,10 @@ int TVyberModel::PridejPolozku(const std::string& key, const std::string& captio
     return n;
 }
 
+Box TVyberModel::Zrusit() const {
+    return {zacatekX_, std::max(maxDole_, zacatekY_ - mezera_) + mezera_, 130, 40};
+}
+
 std::string TVyberModel::Klic(int n) const {
     if (n < 1 || n > Pocet()) {
         return {};

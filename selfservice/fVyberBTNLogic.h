@@ -74,6 +74,9 @@ public:
     const std::vector<Item>& Items() const { return items_; }
     // Tile n (1-based) of mode 1.
     const Box& Tile(int n) const { return tiles_[size_t(n - 1)]; }
+    // Mode 1's cancel tile: at the start of a row of its own below the items, within the
+    // form's bottom margin.
+    Box Zrusit() const;
     int Predvybrany() const { return predvybrany_; }
     int VelikostFontu() const { return velikostFontu_; }
     int SirkaDlazdice() const { return sirka_; }

@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int IndicatorLeft = 15;
@@ -52,8 +54,10 @@ void TIndicator::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-TPortPanel::TPortPanel(int com, QWidget* form) : com_(com) {
-    const int width = SI_Typ::ProgramKind == SI_Typ::KindCanteen ? 320 : Width;
+TPortPanel::TPortPanel(int com, QWidget* form, std::string name)
+    : name_(name.empty() ? "COM" + std::to_string(com) : std::move(name)),
+      minWidth_(SI_Typ::ProgramKind == SI_Typ::KindCanteen ? 320 : Width) {
+    const int width = minWidth_;
     box_ = new QGroupBox(form);
     box_->setGeometry(Left, 45, width, Height);
     // The caption sits on the frame line, so the labels at their places lie inside the frame
@@ -87,6 +91,8 @@ TPortPanel::TPortPanel(int com, QWidget* form) : com_(com) {
     cardFont.setPointSize(10);
     card_->setFont(cardFont);
     path_->setFixedWidth(width - 20);
+    error_->setWordWrap(true);
+    error_->setFixedWidth(width - 20);
 
     read_ = new QPushButton("čti", box_);
     read_->setGeometry(width - 80, 10, 70, 25);
@@ -102,7 +108,7 @@ TPortPanel::TPortPanel(int com, QWidget* form) : com_(com) {
     // A window of its own beside the main one; closing it only hides it.
     info_ = new QWidget(form, Qt::Window);
     info_->setAttribute(Qt::WA_QuitOnClose, false);
-    info_->setWindowTitle(Q("COM" + std::to_string(com)));
+    info_->setWindowTitle(Q(name_));
     info_->resize(400, 300);
     memo_ = new QPlainTextEdit(info_);
     memo_->setReadOnly(true);
@@ -132,16 +138,58 @@ void TPortPanel::ShowCard(const std::string& text) {
 }
 
 void TPortPanel::ShowError(const std::string& text) {
-    // A long device path would push the reason past the panel's edge: shortened in the middle,
-    // so the start and the system's reason stay in view; the tip shows it whole.
-    const QString full = Q(text);
-    error_->setToolTip(full);
-    error_->setText(
-        error_->fontMetrics().elidedText(full, Qt::ElideMiddle, box_->width() - error_->x() - 4));
-    error_->adjustSize();
+    errorText_ = Q(text);
+    error_->setToolTip(errorText_);
+    // Shown whole, the device and the system's reason both: a device path may break after any
+    // '/', so a long one wraps rather than running past the panel's edge.
+    QString wrappable = errorText_;
+    wrappable.replace('/', QStringLiteral("/\u200B"));
+    error_->setText(wrappable);
     // The card label stands over the error's line from its middle on: a long error hides it
     // while shown rather than be drawn over.
-    card_->setVisible(error_->x() + error_->width() <= card_->x());
+    card_->setVisible(error_->x() + error_->fontMetrics().horizontalAdvance(errorText_) <=
+                      card_->x());
+    LayOut();
+}
+
+void TPortPanel::LayOut() {
+    const QFontMetrics fm = error_->fontMetrics();
+    const int line = fm.height();
+    // As the label breaks it when it draws it.
+    const int height = errorText_.isEmpty() ? line
+                                            : fm.boundingRect(QRect(0, 0, error_->width(), 2000),
+                                                              Qt::TextWordWrap, error_->text())
+                                                  .height();
+    const int extra = std::max(0, height - line);
+    error_->setFixedHeight(line + extra);
+    path_->move(path_->x(), 45 + extra);
+    if (box_->height() != Height + extra) {
+        box_->resize(box_->width(), Height + extra);
+        if (onHeightChanged) {
+            onHeightChanged();
+        }
+        if (onLayoutChanged) {
+            onLayoutChanged();
+        }
+    }
+}
+
+void TPortPanel::SetWidth(int width) {
+    width = std::max(width, minWidth_);
+    if (box_->width() == width) {
+        return;
+    }
+    box_->resize(width, box_->height());
+    read_->move(width - 80, read_->y());
+    write_->move(width - 80, write_->y());
+    path_->setFixedWidth(width - 20);
+    error_->setFixedWidth(width - 20);
+    ShowPath(path_->toolTip().toStdString());
+    LayOut();
+}
+
+int TPortPanel::PanelHeight() const {
+    return box_->height();
 }
 
 void TPortPanel::InfoClear() {
@@ -205,14 +253,16 @@ int TPortPanel::Bottom() const {
 }
 
 std::string TPortPanel::StateText() const {
-    const std::string p = "COM" + std::to_string(com_) + ".";
+    const std::string p = name_ + ".";
+    // What the error label shows, without the places it may break at.
+    QString error = error_->text();
+    error.remove(QChar(0x200B));
     const TRgb c = indicator_->Color();
     return p + "visible=" + (PanelVisible() ? "1" : "0") + "\n" + p +
            "caption=" + box_->title().toStdString() + "\n" + p +
            "state=" + state_->text().toStdString() + "\n" + p +
-           "card=" + card_->text().toStdString() + "\n" + p +
-           "error=" + error_->toolTip().toStdString() + "\n" + p +
-           "path=" + path_->toolTip().toStdString() + "\n" + p +
+           "card=" + card_->text().toStdString() + "\n" + p + "error=" + error.toStdString() +
+           "\n" + p + "path=" + path_->toolTip().toStdString() + "\n" + p +
            "indicator=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
            std::to_string(c.b) + "\n" + p + "info=" + (info_->isVisible() ? "1" : "0") + "\n";
 }

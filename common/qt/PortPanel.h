@@ -30,14 +30,16 @@ private:
 
 // One SI port on the main window: a group box with the state, card, error and path labels and
 // the backup buttons, the indicator beside it, and the port's info window (the raw traffic).
-// Everything starts hidden; the port shows what its mode needs.
+// Everything starts hidden; the port shows what its mode needs. An error that does not fit on
+// one line wraps, and the panel grows by its extra lines.
 class TPortPanel : public ISIPortView {
 public:
     static constexpr int Left = 50;
     static constexpr int Width = 400;
     static constexpr int Height = 70;
 
-    TPortPanel(int com, QWidget* form);
+    // name: the panel's keys in StateText, "COM<com>" when empty.
+    TPortPanel(int com, QWidget* form, std::string name = {});
     ~TPortPanel() override;
     TPortPanel(const TPortPanel&) = delete;
     TPortPanel& operator=(const TPortPanel&) = delete;
@@ -55,7 +57,9 @@ public:
     void SetReadButtonVisible(bool visible) override;
     void SetWriteButtonVisible(bool visible) override;
     void SetPanelTop(int top) override;
-    int PanelHeight() const override { return Height; }
+    int PanelHeight() const override;
+    // The group box as wide as the form allows, never narrower than at its creation.
+    void SetWidth(int width);
 
     bool PanelVisible() const;
     // Bottom edge of the panel on the form (0 while hidden).
@@ -69,9 +73,16 @@ public:
 
     // Called whenever the panel moves or is shown or hidden (the form sizes its content).
     std::function<void()> onLayoutChanged;
+    // Called when the panel's height changed (the form stacks the panels again).
+    std::function<void()> onHeightChanged;
 
 private:
-    int com_;
+    // Wraps the error into the box's width and sizes the box to it.
+    void LayOut();
+
+    std::string name_;
+    int minWidth_;
+    QString errorText_;
     QGroupBox* box_;
     TIndicator* indicator_;
     QLabel* state_;

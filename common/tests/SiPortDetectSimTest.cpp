@@ -179,14 +179,16 @@ TEST_F(DetectSimTest, NoStationEndsWithinTheWaitsWithThePortOff) {
 
 // A station whose device goes (a cable pulled), or is not there yet at the start, is shown so
 // on its panel with the device and the system's reason, and read once a station is (back)
-// behind the same device path.
+// behind the same device path; the display station is written to again.
 TEST_F(DetectSimTest, StationThatVanishesIsShownAndReadAgainOnceItIsBack) {
     struct Case {
         const char* what;
         const char* commands; // what the station is doing when it goes; none: never there
         const char* reason;
+        bool display = false;
     };
     const std::vector<Case> cases = {
+        {"display station", "", "Input/output error", true},
         {"plugged in after the start", nullptr, "No such file or directory"},
         {"idle", "", "Input/output error"},
         {"mid-readout", "insert si10 1234567\nfault silence", "Input/output error"},
@@ -194,35 +196,61 @@ TEST_F(DetectSimTest, StationThatVanishesIsShownAndReadAgainOnceItIsBack) {
     const fs::path link = dir / "ttySI";
     TSIPort& p = Port(3, link.string(), &view);
     p.Detect();
+    const fs::path displayLink = dir / "ttyDisplay";
+    PanelView displayView;
+    std::unique_ptr<TSIPort> display;
     int number = 2012345;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        PanelView& v = c.display ? displayView : view;
+        const fs::path& device = c.display ? displayLink : link;
+        const std::string role = c.display ? "role display" : "extmode on";
+        const std::string settled = c.display ? "role display" : "extended mode bit on";
+        if (c.display) {
+            fs::create_symlink(StartSim(role), displayLink);
+            SimSettled(settled);
+            SI_Typ::IniNastaveni->WriteString("COM5", "Zarizeni", displayLink.string());
+            display = TSIPort::Create(5, true, &displayView);
+            display->ShowOnDisplay("Cíl", "1.");
+            SimSettled("display \"Cíl                 \"");
+        }
+        TSIPort& port = c.display ? *display : p;
         if (c.commands != nullptr) {
-            ReadCard(p, "si8", ++number, 2);
+            if (!c.display) {
+                ReadCard(p, "si8", ++number, 2);
+            }
             sim->Send(c.commands);
             ASSERT_TRUE(Eventually([&] {
-                p.Poll();
-                return (p.state != 0) == (*c.commands != 0);
+                port.Poll();
+                return (port.state != 0) == (*c.commands != 0);
             }));
             sim->StopAndPrintLog(HasFailure());
             ASSERT_TRUE(Eventually([&] {
-                p.Poll();
-                return !view.error.empty();
+                port.Poll();
+                return !v.error.empty();
             }));
         }
-        EXPECT_EQ(view.error, "Stanice odpojena: COM3 (" + link.string() + "): " + c.reason);
-        EXPECT_EQ(view.states.back(), "Disconnected");
-        EXPECT_TRUE(view.panelVisible);
+        EXPECT_EQ(v.error, "Stanice odpojena: COM" + std::to_string(port.comNumber) + " (" +
+                               device.string() + "): " + c.reason);
+        EXPECT_EQ(v.states.back(), "Disconnected");
+        EXPECT_TRUE(v.panelVisible);
 
-        fs::remove(link);
-        fs::create_symlink(StartSim("extmode on"), link);
-        SimSettled("extended mode bit on");
+        fs::remove(device);
+        fs::create_symlink(StartSim(role), device);
+        SimSettled(settled);
         EXPECT_TRUE(Eventually([&] {
-            p.Poll();
-            return view.error.empty();
-        })) << view.error;
-        EXPECT_EQ(view.states.back(), "Waiting");
-        EXPECT_EQ(p.Rezim, 1);
+            port.Poll();
+            return v.error.empty();
+        })) << v.error;
+        EXPECT_EQ(v.states.back(), "Waiting");
+        EXPECT_EQ(port.Rezim, c.display ? 9 : 1);
+        if (c.display) {
+            // What it showed when it went, then what it is told now.
+            SimSettled("display \"Cíl                 \"");
+            EXPECT_FALSE(v.panelVisible);
+            display->ShowOnDisplay("OK", "");
+            SimSettled("display \"OK                  \"");
+        }
     }
     ReadCard(p, "si5", 412345, 1);
     EXPECT_THAT(messages.errors, IsEmpty());

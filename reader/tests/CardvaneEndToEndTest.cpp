@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +133,61 @@ TEST_F(CardvaneEndToEnd, ReadsCardsShowsThemAndStoresSettingsAtClose) {
     EXPECT_GT(ini.ReadInteger("fQZ_SI", "Width", 0), 400);
     EXPECT_EQ(ini.ReadInteger("fCOM1", "Status", -1), 1);
     EXPECT_TRUE(fs::is_directory(dir / "print"));
+}
+
+// The commonest first-day fault: a station the user may not open yet (not in the group
+// dialout). Its panel says so with the device, the system's reason and the remedy, the port
+// stays on, and it is read as soon as it may be opened. Root opens any device, so as root
+// Cardvane runs as nobody on a device of root's of mode 0600; another user gets a device of
+// his own with no access at all.
+TEST_F(CardvaneEndToEnd, AStationTheUserMayNotOpenIsShownWithTheRemedyAndReadOnceItMayBe) {
+    Sisim sim(dir.Path(), "sim1");
+    ASSERT_FALSE(sim.Slave().empty());
+    const auto nobody = testsupport::UnprivilegedUser();
+    ASSERT_EQ(::chmod(sim.Slave().c_str(), nobody ? 0600 : 0), 0);
+    WriteIni(dir / "QZ_SI.ini", Main("PodleRavlin=0\nZavod=12\n") +
+                                    "[COM1]\nZarizeni=" + sim.Slave() +
+                                    "\nPath=" + (dir / "data").string() + "\n" + NoComPorts(2));
+    const fs::path shot = dir / "shot.png";
+    testsupport::ProgramLaunch launch;
+    launch.env = {"CARDVANE_SCREENSHOT=" + shot.string(), "HOME=" + (dir / "data").string(),
+                  "XDG_CONFIG_HOME=" + (dir / "data").string(),
+                  "XDG_CACHE_HOME=" + (dir / "data").string()};
+    launch.dropEnv = {"HOME=", "XDG_"};
+    if (nobody) {
+        launch.uid = nobody->first;
+        launch.gid = nobody->second;
+        testsupport::GiveTo(dir.Path(), nobody->first, nobody->second);
+    }
+    Cardvane cv(program, dir.Path(), "cardvane", launch);
+
+    const std::string error = "Stanice nepřístupná: COM1 (" + sim.Slave() +
+                              "): Permission denied. Uživatel musí být ve skupině dialout (a "
+                              "znovu se přihlásit).";
+    ASSERT_TRUE(cv.StateWhen([&](State& s) { return s["COM1.error"] == error; }))
+        << ReadBytes(cv.StateFile()) << cv.Errors();
+    State s = cv.State();
+    EXPECT_EQ(s["COM1.visible"], "1");
+    EXPECT_EQ(s["COM1.state"], "No access");
+    EXPECT_EQ(s["COM1.indicator"], "255,0,0");
+    cv.Signal(SIGUSR1);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(shot); })) << cv.Errors();
+    fs::create_directories(READER_ARTEFACT_DIR);
+    fs::copy_file(shot, fs::path(READER_ARTEFACT_DIR) / "cardvane-no-access.png",
+                  fs::copy_options::overwrite_existing);
+
+    ASSERT_EQ(::chmod(sim.Slave().c_str(), 0666), 0);
+    ASSERT_TRUE(cv.StateWhen([](State& s) {
+        return s["COM1.state"] == "Waiting" && s["COM1.error"].empty();
+    })) << ReadBytes(cv.StateFile());
+    sim.Send("insert si5 412345");
+    EXPECT_TRUE(Eventually([&] {
+        return SizeOf(dir / "data" / "C1_0012.si1") == TCardBlockRec::Size;
+    })) << ReadBytes(cv.StateFile());
+    cv.Signal(SIGTERM);
+    ASSERT_EQ(cv.WaitExit(), 0) << cv.Errors();
+    platform::IniFile ini(dir / "QZ_SI.ini");
+    EXPECT_EQ(ini.ReadInteger("COM1", "Rezim", -1), 1);
 }
 
 TEST_F(CardvaneEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing) {

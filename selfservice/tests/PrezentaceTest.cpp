@@ -435,9 +435,13 @@ TEST_F(Desk, EdgeCasesOfTheFlows) {
                                    "možno změnit čas");
     EXPECT_EQ(skript->infos[1].r2, "... zkuste to prosím přímo na prezentaci ...");
 
-    // The own-or-other chooser stands 50 px right of the button, 18 px a character wide.
+    // The own-or-other chooser stands 50 px right of the button, 18 px a character wide; a
+    // chooser leaves the countdown running (one left open must not keep the runner logged in).
     PrihlaseniLogic::Prihlas(1007, 0);
-    skript->vyber = {Klic("")};
+    skript->vyber = {[this](const TVolba&) {
+        EXPECT_FALSE(odpocet.Pozastaven());
+        return std::string();
+    }};
     desk->ZmenitStart(300, 120);
     const TVolba& v2 = skript->volby.back();
     EXPECT_EQ(v2.poloha, std::make_pair(350, 120));

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -174,6 +175,13 @@ TEST_F(PultraForm, PasswordClosingLanguageAndANewCom) {
     EXPECT_EQ(SI_Port::Porty[0], nullptr);
     ASSERT_NE(SI_Port::Porty[3], nullptr);
     EXPECT_THAT(form->SystemLine()->text().toStdString(), ::testing::HasSubstr("no-device"));
+    // The flags switch the port panel's texts too.
+    form->Jazyk(0);
+    EXPECT_THAT(form->StateText(), ::testing::HasSubstr("COM3.path=Zápis do adresáře "));
+    EXPECT_THAT(form->StateText(), ::testing::HasSubstr("COM3.error=Stanice odpojena: COM3 ("));
+    form->Jazyk(1);
+    EXPECT_THAT(form->StateText(), ::testing::HasSubstr("COM3.path=Write to path "));
+    EXPECT_THAT(form->StateText(), ::testing::HasSubstr("COM3.error=Station disconnected: "));
     // COM 19 chosen on the administrator form: stored, no port, the system line says so.
     TAdmin& a = form->AdminForma();
     QTimer::singleShot(0, &a, [&a] {
@@ -225,11 +233,24 @@ TEST_F(PultraForm, ChoosersLeadToTheLists) {
     EXPECT_EQ(form->Grid()->columnCount(), 6);
     EXPECT_THAT(form->StateText(), ::testing::HasSubstr("nadpis=Startovka " + vyber->Vysledek()));
 
-    // Cancelled: nothing selected, no grid.
-    QTimer::singleShot(0, vyber.get(), [this] { vyber->reject(); });
-    form->StartovkyClick();
-    EXPECT_FALSE(form->Grid()->isVisible());
-    EXPECT_THAT(form->StateText(), ::testing::HasSubstr("vybrany=0"));
+    // Cancelled on the cancel tile, in the kiosk's language: nothing selected, no grid.
+    for (const char* zrusit : {"Zrušit", "Cancel"}) {
+        form->Jazyk(zrusit[0] == 'Z' ? 0 : 1);
+        QTimer::singleShot(0, vyber.get(), [this, zrusit] {
+            for (QPushButton* b : vyber->findChildren<QPushButton*>()) {
+                if (b->isVisible() && b->text() == QString::fromUtf8(zrusit)) {
+                    b->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no tile " << zrusit;
+            vyber->reject();
+        });
+        form->StartovkyClick();
+        EXPECT_FALSE(form->Grid()->isVisible());
+        EXPECT_THAT(form->StateText(), ::testing::HasSubstr("vybrany=0"));
+    }
+    form->Jazyk(0);
 }
 
 // The list shown follows every load of the table; an export that is refused says so.
@@ -297,6 +318,19 @@ TEST_F(PultraForm, LoginThroughTheChipPromptAndAutomaticLogout) {
     }
     EXPECT_EQ(SISam_Typ::Prihlaseni.Uroven, SISam_Typ::UrovenOdhlasen);
     EXPECT_EQ(form->Tlacitko(TagLogin)->text(), "LOGIN");
+    // A chooser left open does not pause it: 30 s without a touch close it and log out.
+    form->Prihlas(z.SI);
+    bool otevreny = true;
+    QTimer::singleShot(0, vyber.get(), [this, &otevreny] {
+        for (int i = 0; i < 30 && vyber->isVisible(); ++i) {
+            form->ZobrazCasTimer();
+        }
+        otevreny = vyber->isVisible();
+        vyber->reject();
+    });
+    form->StartovkyClick();
+    EXPECT_FALSE(otevreny);
+    EXPECT_EQ(SISam_Typ::Prihlaseni.Uroven, SISam_Typ::UrovenOdhlasen);
     std::string log;
     platform::ReadWholeFile("Protokol.txt", log, nullptr);
     EXPECT_THAT(log, ::testing::HasSubstr(";Log IN\r\n"));

@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <pwd.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,7 +44,33 @@ struct ProgramLaunch {
     // (a program left over would take the next test's devices: it reopens a station that comes
     // back under its device's name).
     bool endsWithTest = true;
+    // Started as this user and group instead of the test's (-1: the test's own); see
+    // UnprivilegedUser.
+    int uid = -1;
+    int gid = -1;
 };
+
+// Root may open any device whatever its mode, so a test of what a user without access sees
+// starts the program as nobody when it runs as root: that user's ids, none for other users.
+inline std::optional<std::pair<int, int>> UnprivilegedUser() {
+    if (::geteuid() != 0) {
+        return std::nullopt;
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        return std::nullopt;
+    }
+    return std::make_pair(static_cast<int>(nobody->pw_uid), static_cast<int>(nobody->pw_gid));
+}
+
+// Gives a folder and everything in it to the user (the folder a program started as another
+// user works in).
+inline void GiveTo(const std::filesystem::path& folder, int uid, int gid) {
+    (void)::chown(folder.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        (void)::lchown(e.path().c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid));
+    }
+}
 
 // A program started offscreen in a folder, its environment's variables of its prefix replaced
 // by the state file and extraEnv; standard output and error go to <name>.err in the folder.
@@ -120,11 +149,20 @@ public:
         const std::string outText = out_.string();
         const bool ownOutput = launch.ownOutput;
         const bool endsWithTest = launch.endsWithTest;
+        const int uid = launch.uid;
+        const int gid = launch.gid;
         const pid_t test = ::getpid();
 
         pid_ = ::fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
+            // Only async-signal-safe calls between fork and exec: the system calls themselves,
+            // not the C library's wrappers that tell every thread. Another user first, since
+            // that clears the parent-death signal.
+            if (uid >= 0 && (::syscall(SYS_setgroups, 0, nullptr) != 0 ||
+                             ::syscall(SYS_setresgid, gid, gid, gid) != 0 ||
+                             ::syscall(SYS_setresuid, uid, uid, uid) != 0)) {
+                ::_exit(124);
+            }
             if (endsWithTest && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test)) {
                 ::_exit(125);
             }
