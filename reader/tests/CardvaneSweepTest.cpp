@@ -50,6 +50,10 @@ const std::string kClubs = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ORIS><M
                            "getCSOSClubList</Method><Status>OK</Status><Data>\n"
                            "<Club id=\"Club_1\"><ID>1</ID><Abbr>ZDR</Abbr><Name>KOB Žďár</Name>"
                            "<Region>JM</Region></Club>\n</Data></ORIS>\n";
+// A run mostly waits for the program's timers (the print folder is looked at every 5 s): the
+// cases run side by side.
+constexpr int kJobs = 8;
+
 const std::string kTicket = "Mezičasy 8123456 Novák Jan";
 
 // What one run left behind and how long it took.
@@ -212,7 +216,7 @@ Outcome Morning(const SweepCase* c) {
                                            !fs::exists(import / "P0001.ori") &&
                                            CheckChips(chips, acknowledged, true).empty();
                                 },
-                                40);
+                                30);
     if (cv->Running()) {
         cv->Signal(SIGTERM);
         if (cv->WaitExit(10) != 0) {
@@ -288,7 +292,8 @@ TEST(CardvaneSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
     ASSERT_TRUE(clean.broken.empty()) << Joined(clean.broken);
     std::printf("cardvane: clean run, %zu steps in %.1f s\n", clean.steps.size(), clean.seconds);
     const std::vector<std::string> broken = testsupport::Sweep(
-        "cardvane", clean.steps, [](const SweepCase& c) { return Joined(Morning(&c).broken); });
+        "cardvane", clean.steps, [](const SweepCase& c) { return Joined(Morning(&c).broken); },
+        kJobs);
     EXPECT_TRUE(broken.empty()) << Joined(broken);
 }
 

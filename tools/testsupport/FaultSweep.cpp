@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace testsupport {
 
@@ -79,12 +81,12 @@ std::vector<int> SweepSteps(int count) {
 }
 
 std::vector<std::string> Sweep(const std::string& program, const std::vector<IoStep>& clean,
-                               const std::function<std::string(const SweepCase&)>& run) {
+                               const std::function<std::string(const SweepCase&)>& run, int jobs) {
     const int count = static_cast<int>(clean.size());
     const bool full = Full();
     const auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> broken;
-    int cases = 0;
+    std::vector<SweepCase> cases;
+    std::vector<std::string> names;
     const std::vector<int> steps = SweepSteps(count);
     for (size_t i = 0; i < steps.size(); ++i) {
         const int n = steps[i];
@@ -109,31 +111,67 @@ std::vector<std::string> Sweep(const std::string& program, const std::vector<IoS
             if (!c.kind.empty()) {
                 name += " " + c.kind + " " + c.path.filename().string();
             }
-            name += " " + ModeText(c);
-            const std::string result = run(c);
-            ++cases;
-            std::printf("%s: %s\n", name.c_str(), result.empty() ? "ok" : result.c_str());
-            std::fflush(stdout);
-            if (!result.empty()) {
-                broken.push_back(name + ": " + result);
+            names.push_back(name + " " + ModeText(c));
+            cases.push_back(c);
+        }
+    }
+    // Cases of a program that mostly waits for its timers run side by side, each in folders of
+    // its own; the lines come out in case order as the cases end.
+    std::vector<std::string> results(cases.size());
+    std::vector<bool> ended(cases.size(), false);
+    std::mutex mutex;
+    size_t next = 0;
+    size_t printed = 0;
+    const auto worker = [&] {
+        for (;;) {
+            size_t i = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (next == cases.size()) {
+                    return;
+                }
+                i = next++;
             }
+            std::string result = run(cases[i]);
+            const std::lock_guard<std::mutex> lock(mutex);
+            results[i] = std::move(result);
+            ended[i] = true;
+            for (; printed < cases.size() && ended[printed]; ++printed) {
+                std::printf("%s: %s\n", names[printed].c_str(),
+                            results[printed].empty() ? "ok" : results[printed].c_str());
+            }
+            std::fflush(stdout);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < std::max(1, jobs); ++t) {
+        threads.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    std::vector<std::string> broken;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!results[i].empty()) {
+            broken.push_back(names[i] + ": " + results[i]);
         }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %d steps, %d cases in %.1f s, %zu broken\n", program.c_str(), count, cases,
-                seconds, broken.size());
+    std::printf("%s: %d steps, %zu cases in %.1f s, %zu broken\n", program.c_str(), count,
+                cases.size(), seconds, broken.size());
     std::fflush(stdout);
     return broken;
 }
 
 std::vector<std::string> Sweep(const std::string& program, int count,
-                               const std::function<std::string(const SweepCase&)>& run) {
+                               const std::function<std::string(const SweepCase&)>& run, int jobs) {
     std::vector<IoStep> clean;
     for (int n = 1; n <= count; ++n) {
         clean.push_back({n, "", ""});
     }
-    return Sweep(program, clean, run);
+    return Sweep(program, clean, run, jobs);
 }
 
 } // namespace testsupport

@@ -78,10 +78,13 @@ struct SweepCase {
 // full); `run` returns the broken promises ("" when none). Prints one line per case
 // ("step 7/31 write Tisk.pdf fail ENOSPC: ok") and returns all broken ones for the test to fail
 // with.
+// `jobs` cases run at once (each must then keep to folders and devices of its own).
 std::vector<std::string> Sweep(const std::string& program, int count,
-                               const std::function<std::string(const SweepCase&)>& run);
+                               const std::function<std::string(const SweepCase&)>& run,
+                               int jobs = 1);
 // The same, the cases named after the clean run's steps.
 std::vector<std::string> Sweep(const std::string& program, const std::vector<IoStep>& clean,
-                               const std::function<std::string(const SweepCase&)>& run);
+                               const std::function<std::string(const SweepCase&)>& run,
+                               int jobs = 1);
 
 } // namespace testsupport
