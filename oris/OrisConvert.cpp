@@ -459,11 +459,7 @@ bool PrevedXmlOris(TPozadavekOris& poz, int mode) {
     }
     if (p->multi && mode == RezimZacatek) {
         poz.errorText.clear();
-        if (!platform::WriteFileAtomic(poz.FN, "", nullptr)) {
-            poz.errorText = p->message;
-            return false;
-        }
-        return true;
+        return platform::WriteFileAtomic(poz.FN, "", &poz.writeError);
     }
     if (p->multi && mode == RezimKonec) {
         return true;
@@ -479,13 +475,16 @@ bool PrevedXmlOris(TPozadavekOris& poz, int mode) {
     if (out.started) {
         const std::string bytes = platform::Utf8ToCp1250(out.text);
         // Appended whole or not at all: a failure never leaves part of a line behind.
-        const bool written = p->multi ? platform::AppendWhole(poz.FN, bytes, nullptr,
+        std::string whyNot;
+        const bool written = p->multi ? platform::AppendWhole(poz.FN, bytes, &whyNot,
                                                               platform::AppendTail::Lines("\r\n"))
-                                      : platform::WriteFileAtomic(poz.FN, bytes, nullptr);
+                                      : platform::WriteFileAtomic(poz.FN, bytes, &whyNot);
         if (!written) {
-            // Nothing reached the file: no records to report.
+            // An append's reason names no file.
+            poz.writeError = p->multi ? poz.FN + ": " + whyNot : whyNot;
+            // Nothing reached the file: the request is not answered until it does.
             poz.records = recordsBefore;
-            ok = false;
+            return false;
         }
     }
     if (!ok) {

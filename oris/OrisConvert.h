@@ -15,7 +15,8 @@ enum : int { RezimZacatek = 0, RezimPrevod = 1, RezimKonec = 2 };
 // Converts the work file of the request into its output file FN by the request's method.
 // Mode 0 starts (empties) the output and mode 2 finishes it for the methods with several
 // downloads; the others convert in every mode. On failure the error text holds the
-// converter's message and the output keeps the lines written before the failure.
+// converter's message and the output keeps the lines written before the failure. An output
+// that cannot be written is no converter failure: writeError says which file and why.
 bool PrevedXmlOris(TPozadavekOris& poz, int mode);
 
 // The conversion of one downloaded document held in memory: `output` gets the Windows-1250

@@ -379,9 +379,12 @@ void TObsluhaOris::ProjdiPozadavkyOris() {
         if (!NactiPozadavekOris(file, poz, params_)) {
             continue; // left in place, read again on later passes
         }
-        ZpracujPozadavekOris(poz, params_);
+        const bool answered = ZpracujPozadavekOris(poz, params_);
         if (zastaveno_) {
             return; // not answered: served again at the next start
+        }
+        if (!answered) {
+            continue; // stays until its output and answer are written: Ravlin waits for it
         }
         // A request written anew under the name meanwhile is left to be answered in its turn.
         (void)stable_.RemoveTaken(file);
@@ -423,7 +426,7 @@ bool TObsluhaOris::Stahni(TPozadavekOris& poz, const std::string& url,
     return true;
 }
 
-void TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params) {
+bool TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params) {
     Label(poz.method + " : " + poz.time);
     const MetodaOris* metoda = nullptr;
     if (!probe_->JePripojeno()) {
@@ -477,8 +480,9 @@ void TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& 
                 if (!platform::Utf8EqualNoCase(p.name, metoda->multiKey)) {
                     continue;
                 }
-                // After a converter failure the request is answered as it stands.
-                if (!poz.errorText.empty()) {
+                // After a converter failure the request is answered as it stands; after a
+                // failed write it is served again whole.
+                if (!poz.errorText.empty() || !poz.writeError.empty()) {
                     break;
                 }
                 poz.Param = p.value;
@@ -491,25 +495,31 @@ void TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& 
                     Label("Zpracováno : " + url);
                 }
             }
-            if (downloaded) {
+            if (downloaded && poz.writeError.empty()) {
                 PrevedXmlOris(poz, RezimKonec);
             }
         }
     }
 
     if (zastaveno_) {
-        return;
+        return false;
+    }
+    if (!poz.writeError.empty()) {
+        // An answer now would tell Ravlin to import what is not there.
+        Label("Nelze zapsat výstup : " + poz.writeError);
+        return false;
     }
     std::string answerError;
     if (!ZapisOdpovedOris(poz, *clock_, &answerError)) {
         Label("Nelze zapsat odpověď : " + answerError);
-        return;
+        return false;
     }
     if (!poz.errorText.empty()) {
         // The answer keeps the text the results program knows; the operator learns why.
         const bool download = poz.errorText.rfind(kDownloadFailed, 0) == 0 && server_.Failing();
         Label(download ? poz.errorText + " (" + server_.Text() + ")" : poz.errorText);
     }
+    return true;
 }
 
 } // namespace QZ_ORIS

@@ -28,6 +28,7 @@ struct TPozadavekOris {
     std::string FN;          // the output file; the service puts the request folder in front
     std::string result;      // "OK" or "ERR"
     std::string errorText;   // ErrorInfo of the answer (at most 200)
+    std::string writeError;  // the output could not be written: which file and why
     int32_t records = 0;     // output records written
     int32_t IDZAVOD = 0;     // ORIS event id, 0 when absent
 };
@@ -103,10 +104,13 @@ class TObsluhaOris {
 public:
     TObsluhaOris(StatusSink& status, ObsluhaParts parts = {});
 
-    // One polling pass: every stable request file is read, served, answered and deleted.
+    // One polling pass: every stable request file is read, served, answered and deleted. A
+    // request whose output or answer cannot be written stays, and is served again on the
+    // next pass, until both are written.
     void ProjdiPozadavkyOris();
-    // Serves one parsed request with the parameters read with it; always writes the answer.
-    void ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params);
+    // Serves one parsed request with the parameters read with it and writes the answer; false
+    // (the label says which file and why) when the output or the answer could not be written.
+    bool ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params);
 
     // The program is closing: a download under way ends at once, and the request it served
     // is left unanswered in place for the next start, as is every later one.

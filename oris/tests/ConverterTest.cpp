@@ -182,23 +182,27 @@ TEST_F(Converter, GatheredFileNeverKeepsPartOfALine) {
         FileSizeLimit limit(first.size() + 160);
         EXPECT_FALSE(PrevedXmlOris(poz, QZ_ORIS::RezimPrevod));
     }
-    EXPECT_EQ(poz.errorText, "Nepodařilo se zpracovat soubor výsledků oddílu");
+    EXPECT_EQ(poz.errorText, "");
+    EXPECT_EQ(poz.writeError, (dir / "out.txt").string() + ": File too large");
     EXPECT_EQ(poz.records, 1);
     EXPECT_EQ(Output(), first);
 }
 
+// Not the converter's failure: the write's own reason, which keeps the request unanswered.
 TEST_F(Converter, OutputThatCannotBeWrittenIsAFailureWithNoRecords) {
+    const std::string missing = (dir / "missing" / "out.txt").string();
     TPozadavekOris poz = Request("getEventBalance", Doc("getEventBalance", R"(<Data><Clubs>
 <Club><ClubID>1</ClubID></Club></Clubs></Data>)"));
-    poz.FN = (dir / "missing" / "out.txt").string();
+    poz.FN = missing;
     EXPECT_FALSE(PrevedXmlOris(poz, QZ_ORIS::RezimPrevod));
-    EXPECT_EQ(poz.errorText, "Nepodařilo se zpracovat soubor plateb");
+    EXPECT_EQ(poz.errorText, "");
+    EXPECT_EQ(poz.writeError, missing + ": No such file or directory");
     EXPECT_EQ(poz.records, 0);
 
     poz = Request("getClub", Doc("getClub", "<Data><ID>1</ID></Data>"));
-    poz.FN = (dir / "missing" / "out.txt").string();
+    poz.FN = missing;
     EXPECT_FALSE(PrevedXmlOris(poz, QZ_ORIS::RezimZacatek));
-    EXPECT_EQ(poz.errorText, "Nepodařilo se zpracovat soubor oddílů ČSOS");
+    EXPECT_EQ(poz.writeError, missing + ": No such file or directory");
 }
 
 } // namespace

@@ -607,6 +607,49 @@ TEST_F(OrisService, RequestStillBeingWrittenIsWaitedForAndAnsweredWhole) {
     EXPECT_EQ(Lines(ReadBytes(Import() / "P1.orr")).at(0), Answer1("TestCardvane"));
 }
 
+// An output or answer that cannot be written (here a folder stands under its name) leaves the
+// request in place, unanswered, and the label says which file and why; once the file can be
+// written the next pass answers the request, once, with its output whole.
+TEST_F(OrisService, RequestStaysUntilItsOutputAndAnswerAreWritten) {
+    struct Row {
+        const char* what;
+        std::string request;
+        std::string blocked; // the file that cannot be written
+        std::string label;
+        std::string output;
+    };
+    server.Set(kApi + "getCSOSClubList", Reply(200, kClubList));
+    server.Set(kApi + "getClub&id=ZDR", Reply(200, ClubDoc("1", "ZDR", true)));
+    const std::vector<Row> rows = {
+        {"answer", Header("TestCardvane"), "P001.orr", "Nelze zapsat odpověď : ", ""},
+        {"output", Header("getCSOSClubList") + "FN=out.txt\r\n", "out.txt",
+         "Nelze zapsat výstup : ", Cp(kClubListOut)},
+        {"gathered output", Header("getClub") + "Zkratka=ZDR\r\nFN=out.txt\r\n", "out.txt",
+         "Nelze zapsat výstup : ", Cp(ClubLine("1", "ZDR", true))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path blocked = Import() / row.blocked;
+        fs::create_directories(blocked / "in the way");
+        WriteBytes(Import() / "P001.ori", Cp(row.request));
+        Pass();
+        Pass();
+        Pass();
+        EXPECT_TRUE(fs::exists(Import() / "P001.ori"));
+        EXPECT_TRUE(fs::is_directory(Import() / row.blocked));
+        EXPECT_FALSE(fs::exists(Import() / "P001.orr") && row.blocked != "P001.orr");
+        EXPECT_EQ(sink.texts.back(), row.label + blocked.string() + ": Is a directory");
+
+        fs::remove_all(blocked);
+        Pass();
+        EXPECT_FALSE(fs::exists(Import() / "P001.ori"));
+        EXPECT_EQ(Lines(ReadBytes(Import() / "P001.orr")).at(1), "Result=OK");
+        EXPECT_EQ(ReadBytes(Import() / "out.txt"), row.output);
+        fs::remove(Import() / "P001.orr");
+        fs::remove(Import() / "out.txt");
+    }
+}
+
 TEST_F(OrisService, ImportWithoutSeparatorIsANamePrefixInRavlinsFolder) {
     SI_Typ::RavlinInf.Import = "Import";
     const fs::path ravlin = dir.Path() / "Ravlin";

@@ -86,15 +86,32 @@ public:
         const fs::path bin = dir / "bin";
         fs::create_directories(bin);
         fs::path program = bin / built.filename();
-        fs::copy_file(built, program, fs::copy_options::overwrite_existing);
+        CopyCloseOnExec(built, program);
         fs::permissions(program, fs::perms::owner_all);
         for (const std::string& name : beside) {
             const fs::path file = built.parent_path() / name;
             if (fs::exists(file)) {
-                fs::copy_file(file, bin / name, fs::copy_options::overwrite_existing);
+                CopyCloseOnExec(file, bin / name);
             }
         }
         return program;
+    }
+
+    // A copy whose descriptors no program started meanwhile by another thread inherits: one
+    // that did would keep the copy open for writing, and starting the copy would fail (ETXTBSY).
+    static void CopyCloseOnExec(const std::filesystem::path& from,
+                                const std::filesystem::path& to) {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+        char buffer[1 << 16];
+        ssize_t n = 0;
+        while (in >= 0 && out >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0) {
+            if (::write(out, buffer, static_cast<size_t>(n)) != n) {
+                break;
+            }
+        }
+        ::close(in);
+        ::close(out);
     }
 
     OffscreenProgram(const std::filesystem::path& program, const std::filesystem::path& folder,
@@ -110,6 +127,14 @@ public:
           out_(launch.ownOutput ? folder / (name + ".out") : err_) {
         std::vector<std::string> drop = launch.dropEnv;
         drop.push_back("QT_QPA_PLATFORM=");
+        // A variable the launch sets replaces the inherited one (LD_PRELOAD, say): the first of
+        // a name is the one a program sees.
+        for (const std::string& e : launch.env) {
+            const size_t eq = e.find('=');
+            if (eq != std::string::npos) {
+                drop.push_back(e.substr(0, eq + 1));
+            }
+        }
         if (!prefix.empty()) {
             drop.push_back(prefix);
         }
