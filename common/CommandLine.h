@@ -8,9 +8,9 @@
 #include <optional>
 
 struct TProgramUsage {
-    const char* name;    // the command, e.g. "cardvane"
+    const char* name; // the command, e.g. "cardvane"
     const char* version;
-    const char* text;    // what it is, where it keeps its settings, the environment it reads
+    const char* text; // what it is, where it keeps its settings, the environment it reads
 };
 
 // The exit status when an argument asked for the usage or the version (printed to out);
