@@ -12,7 +12,7 @@ for p in "${wanted[@]}"; do
     fi
 done
 if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
+    echo "Installing Debian packages (a few minutes at the first run): ${missing[*]}"
     sudo_cmd=()
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
@@ -22,8 +22,17 @@ if ((${#missing[@]})); then
         sudo_cmd=(sudo)
     fi
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # The installer's own words go to a log: on failure its last lines say why.
+    log=$(mktemp "${TMPDIR:-/tmp}/setup-apt.XXXXXX")
+    if ! { "${sudo_cmd[@]}" apt-get update -q &&
+        "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; } \
+        >"$log" 2>&1; then
+        echo "setup.sh: installing the packages failed; the installer's last lines:" >&2
+        tail -n 25 "$log" >&2
+        echo "(the whole output: $log)" >&2
+        exit 1
+    fi
+    rm -f "$log"
 fi
 
 build_dir=${BUILD_DIR:-build}

@@ -254,6 +254,14 @@ TEST(HlasvelProgram, FollowsTheResultsProgramNewestFirst) {
     }
     std::ofstream(dir.Path() / "Hlasvel.ini", std::ios::binary)
         << "[Ravlin]\r\nPodleRavlin=1\r\nPathRavlin=" << ravlinDir.string() << "\r\n";
+    // A hand run of the built program may have left its race data beside it: this run must
+    // leave that as it was.
+    const fs::path built = fs::path(HLASVEL_PATH).parent_path() / "Data_Kom";
+    const auto builtData = [&] {
+        std::error_code ec;
+        return fs::last_write_time(built, ec).time_since_epoch().count();
+    };
+    const auto builtDataBefore = builtData();
     const fs::path program =
         testsupport::OffscreenProgram::CopyProgram(HLASVEL_PATH, dir.Path(), {"pip.wav"});
     const fs::path shot = dir.Path() / "hlasvel.png";
@@ -282,7 +290,7 @@ TEST(HlasvelProgram, FollowsTheResultsProgramNewestFirst) {
     EXPECT_NE(ini.find("[fQZ_Mez]"), std::string::npos);
     EXPECT_NE(ini.find("Zavod=7"), std::string::npos) << ini;
     EXPECT_TRUE(fs::exists(dir.Path() / "bin" / "Data_Kom" / "Z0007"));
-    EXPECT_FALSE(fs::exists(fs::path(HLASVEL_PATH).parent_path() / "Data_Kom"));
+    EXPECT_EQ(builtData(), builtDataBefore);
 }
 #endif
 

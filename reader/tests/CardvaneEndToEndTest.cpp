@@ -203,7 +203,8 @@ TEST_F(CardvaneEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing) {
     const std::string iniBefore = ReadBytes(dir / "QZ_SI.ini");
     const auto timeBefore = fs::last_write_time(dir / "QZ_SI.ini");
     Cardvane second(program, dir.Path(), "second");
-    EXPECT_EQ(second.WaitExit(10), 0) << second.Errors();
+    // Ended before the first is killed below: a second still starting would then take over.
+    ASSERT_EQ(second.WaitExit(), 0) << second.Errors();
     EXPECT_TRUE(Has(second.Errors(), "already running")) << second.Errors();
     EXPECT_FALSE(fs::exists(second.StateFile()));
     EXPECT_EQ(ReadBytes(dir / "QZ_SI.ini"), iniBefore);

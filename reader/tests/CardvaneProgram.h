@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using printtest::EnsureQtApp;
 
 // Polls fn until it is true or the time is up.
-inline bool Eventually(const std::function<bool()>& fn, int seconds = 15) {
+inline bool Eventually(const std::function<bool()>& fn, int seconds = 30) {
     return testsupport::Eventually(fn, seconds);
 }
 

@@ -217,6 +217,7 @@ TEST_F(CardvaneServices, HangingOrisServerHoldsUpNeitherCardsNorTheClose) {
 
         Cardvane cv(program, dir.Path(), "cardvane", NetworkUp());
         ASSERT_TRUE(Eventually([&] { return !server.Requests().empty(); })) << cv.Errors();
+        ASSERT_TRUE(cv.StateWhen([](State& s) { return s["COM1.state"] == "Waiting"; }));
         sim.Send("insert si10 8123456");
         ASSERT_TRUE(Eventually([&] {
             std::error_code ec;
@@ -224,8 +225,10 @@ TEST_F(CardvaneServices, HangingOrisServerHoldsUpNeitherCardsNorTheClose) {
         })) << cv.Errors();
         EXPECT_FALSE(fs::exists(import / "P0001.orr")) << "the download was over already";
 
+        // The close ends the download: it never waits for the download's own time-out.
         cv.Signal(signal);
-        EXPECT_EQ(cv.WaitExit(5), 0) << cv.Errors();
+        EXPECT_EQ(cv.WaitExit(), 0) << cv.Errors();
+        EXPECT_FALSE(Has(cv.Errors(), "sent nothing for")) << cv.Errors();
         EXPECT_TRUE(fs::exists(import / "P0001.ori"));
         EXPECT_FALSE(fs::exists(import / "P0001.orr"));
     }

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -130,20 +132,29 @@ int main(int argc, char** argv) {
     }
     const std::string slavePath = ptsname(master);
     // Raw mode stops the line discipline echoing our own bytes back to us before the program
-    // under test sets the line up; the settings outlive this open. The slave is not kept open:
-    // the program's TIOCEXCL would then outlive its close and lock it out of its own reopen.
-    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) {
+    // under test sets the line up; the settings outlive this open.
+    int keeper = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (keeper < 0) {
         std::fprintf(stderr, "sisim: cannot open %s: %s\n", slavePath.c_str(),
                      std::strerror(errno));
         return 1;
     }
     termios t{};
-    tcgetattr(slave, &t);
+    tcgetattr(keeper, &t);
     cfmakeraw(&t);
     cfsetspeed(&t, B38400);
-    tcsetattr(slave, TCSANOW, &t);
-    close(slave);
+    tcsetattr(keeper, TCSANOW, &t);
+    // The exclusive flag a program sets (TIOCEXCL) lives as long as the master, not the
+    // program's open: one killed before its own close would lock everybody but root out of the
+    // line. Only an open slave can clear it, so we keep one; the master then never hangs up,
+    // and the program's opens and closes are counted from the device's file events instead.
+    // Without those events we keep no slave and go by the hang-up.
+    const int events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (events < 0 || inotify_add_watch(events, slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        close(keeper);
+        keeper = -1;
+    }
+    int openers = 0;
 
     std::printf("PTY %s\n", slavePath.c_str());
     std::fflush(stdout);
@@ -158,10 +169,27 @@ int main(int argc, char** argv) {
     bool lastOpen = false;
     while (g_stop == 0) {
         TimePoint now = Clock::now();
-        // The master reports a hang-up while nobody has the slave open.
-        pollfd probe{master, POLLIN, 0};
-        poll(&probe, 1, 0);
-        const bool lineOpen = (probe.revents & POLLHUP) == 0;
+        bool lineOpen = false;
+        if (keeper >= 0) {
+            alignas(inotify_event) char buf[4096];
+            for (ssize_t n; (n = read(events, buf, sizeof buf)) > 0;) {
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                    if (e->mask & IN_OPEN) {
+                        ++openers;
+                    } else if ((e->mask & IN_CLOSE) && --openers == 0) {
+                        ioctl(keeper, TIOCNXCL);
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+            lineOpen = openers > 0;
+        } else {
+            // The master reports a hang-up while nobody has the slave open.
+            pollfd probe{master, POLLIN, 0};
+            poll(&probe, 1, 0);
+            lineOpen = (probe.revents & POLLHUP) == 0;
+        }
         if (lineOpen != lastOpen) {
             log(lineOpen ? "line opened" : "line closed");
             lastOpen = lineOpen;
@@ -206,9 +234,10 @@ int main(int argc, char** argv) {
                                std::chrono::seconds(1))
                                   .count())};
         const short masterEvents = static_cast<short>(POLLIN | (toWrite.empty() ? 0 : POLLOUT));
-        pollfd fds[2] = {{lineOpen ? master : -1, masterEvents, 0},
-                         {readStdin ? 0 : -1, POLLIN, 0}};
-        if (ppoll(fds, 2, &ts, nullptr) < 0 && errno != EINTR) {
+        pollfd fds[3] = {{lineOpen ? master : -1, masterEvents, 0},
+                         {readStdin ? 0 : -1, POLLIN, 0},
+                         {keeper >= 0 ? events : -1, POLLIN, 0}};
+        if (ppoll(fds, 3, &ts, nullptr) < 0 && errno != EINTR) {
             log(std::string("poll: ") + std::strerror(errno));
             return 1;
         }

@@ -136,13 +136,17 @@ public:
         return {"CUPS_SERVER=" + Socket(), "CUPS_SERVERROOT=" + (dir_ / "etc").string(),
                 "HOME=" + (dir_ / "home").string()};
     }
-    // The output of a client tool (lpadmin, lpstat ...) run against this server.
+    // The output of a client tool (lpadmin, lpstat ...) run against this server. The tool is
+    // called by its full path: the administration tools live in /usr/sbin, which an ordinary
+    // user's PATH lacks.
     std::string Client(const std::string& command) const {
         std::string line = "env -u LPDEST -u PRINTER";
         for (const std::string& v : ClientEnv()) {
             line += " '" + v + "'";
         }
-        return Run(line + " " + command + " 2>&1");
+        const std::string tool = command.substr(0, command.find(' '));
+        const bool admin = std::filesystem::exists("/usr/sbin/" + tool);
+        return Run(line + (admin ? " /usr/sbin/" : " /usr/bin/") + command + " 2>&1");
     }
     // The documents the queues kept, whole ones only.
     std::vector<std::filesystem::path> Documents() const {

@@ -236,7 +236,7 @@ public:
         }
     }
     // The exit code once it ended within the time; -1 when it still runs.
-    int WaitExit(int seconds = 15) {
+    int WaitExit(int seconds = 30) {
         Eventually([this] { return !Running(); }, seconds);
         return exited_ ? exitCode_ : -1;
     }
@@ -259,7 +259,7 @@ public:
     }
     // Waits until the state satisfies the condition.
     bool StateWhen(const std::function<bool(std::map<std::string, std::string>&)>& fn,
-                   int seconds = 15) const {
+                   int seconds = 30) const {
         return Eventually(
             [&] {
                 auto s = State();

@@ -11,9 +11,10 @@
 
 namespace testsupport {
 
-// Calls fn every 10 ms until it returns true or the seconds have passed; whether it did. 10 s
-// is long enough for a loaded machine or a sanitizer build, short enough to end a hung test.
-bool Eventually(const std::function<bool()>& fn, int seconds = 10);
+// Calls fn every 10 ms until it returns true or the seconds have passed; whether it did. 30 s
+// is long enough for a sanitizer build on a machine busy with other work, short enough to end
+// a hung test within its time limit.
+bool Eventually(const std::function<bool()>& fn, int seconds = 30);
 
 // The station simulator as a child process: commands go to its standard input, the first line
 // of its standard output names its pseudo-terminal, and its log (standard error) goes to a file

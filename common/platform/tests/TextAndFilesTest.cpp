@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -356,4 +357,35 @@ TEST(Clock, FakeClockMovesBothClocksAndWrapsAtMidnight) {
     EXPECT_EQ(platform::TimeText(w), "00:00:00");
     EXPECT_EQ(w.day, 9);
     EXPECT_EQ(w.millisecond, 500);
+}
+
+TEST(Clock, SystemClockTellsTheLocalCalendar) {
+    struct Row {
+        const char* field;
+        int platform::WallTime::*ours;
+        int std::tm::*system;
+        int offset; // what the system's field lacks
+    };
+    const Row rows[] = {
+        {"year", &platform::WallTime::year, &std::tm::tm_year, 1900},
+        {"month", &platform::WallTime::month, &std::tm::tm_mon, 1},
+        {"day", &platform::WallTime::day, &std::tm::tm_mday, 0},
+        {"hour", &platform::WallTime::hour, &std::tm::tm_hour, 0},
+        {"minute", &platform::WallTime::minute, &std::tm::tm_min, 0},
+    };
+    platform::SystemClock clock;
+    platform::WallTime ours;
+    std::tm before{};
+    std::tm after{};
+    // Read again when a minute began between the looks.
+    for (int i = 0; i < 3 && (i == 0 || before.tm_min != after.tm_min); ++i) {
+        const std::time_t t0 = std::time(nullptr);
+        ours = clock.Now();
+        const std::time_t t1 = std::time(nullptr);
+        localtime_r(&t0, &before);
+        localtime_r(&t1, &after);
+    }
+    for (const Row& r : rows) {
+        EXPECT_EQ(ours.*r.ours, before.*r.system + r.offset) << r.field;
+    }
 }

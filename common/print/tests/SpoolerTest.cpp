@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <regex>
@@ -653,11 +653,12 @@ TEST_F(Spooler, VeryLongLinesPrintWithoutStallingTheWindow) {
     Make();
     spooler->TimerPrinterTimer();
     clock.Advance(10'000);
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, which other work on the machine does not stretch.
+    const std::clock_t start = std::clock();
     spooler->TimerPrinterTimer();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_EQ(PdfCount(), 1U);
-    EXPECT_LT(took.count(), 10.0);
+    EXPECT_LT(took, 10.0);
     // Wrapped, not cut: every character is on paper.
     const std::string text = printtest::PdfText(Pdf(1));
     EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 200'000);

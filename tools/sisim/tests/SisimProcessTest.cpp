@@ -45,6 +45,13 @@ int OpenLine(const std::string& path, speed_t speed) {
     return tcsetattr(fd, TCSANOW, &t) == 0 ? fd : -1;
 }
 
+// Closed the way the programs close a port: the exclusive flag goes first, since on a
+// pseudo-terminal it would outlive the close and keep everybody but root out.
+void CloseLine(int fd) {
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+}
+
 // Writes the frame until n bytes come back or the tries run out: commands sent to the
 // simulator just before take effect a little later.
 Bytes Ask(int fd, const Bytes& frame, size_t n, int tries = 10) {
@@ -91,14 +98,22 @@ TEST_F(SisimProcessTest, AnswersOnItsPseudoTerminalAtTheRightSpeedOnly) {
     EXPECT_EQ(info.valid, 1);
     EXPECT_EQ(info.cmd, CmdReadSi8);
 
-    // Closed and opened again (exclusive access must not outlive the close), now at 4800 Bd:
-    // the station at 38400 Bd stays deaf and mute.
+    // Closed as a program killed with SIGKILL leaves the line, still exclusive: the simulator
+    // clears that once it sees the line closed, so the next program (not root) can open it.
     close(fd);
+    ASSERT_TRUE(sim.WaitForLog("line closed"));
+    fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0) << "reopen " << path;
+    EXPECT_EQ(exclusive, 0);
+    CloseLine(fd);
+
+    // Opened again at 4800 Bd: the station at 38400 Bd stays deaf and mute.
     fd = OpenLine(path, B4800);
     ASSERT_GE(fd, 0) << "reopen " << path;
     ASSERT_EQ(write(fd, read0.data(), read0.size()), static_cast<ssize_t>(read0.size()));
     EXPECT_TRUE(ReadFor(fd, 1, milliseconds(400)).empty());
-    close(fd);
+    CloseLine(fd);
 
     const int status = sim.Stop(); // end of input ends the simulator
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -129,7 +144,7 @@ TEST_F(SisimProcessTest, DetectionReplies) {
     EXPECT_EQ(reply[6] & 1, 0);
 
     // The reader's later stages run at 4800 Bd: the station at 38400 Bd stays silent.
-    close(fd);
+    CloseLine(fd);
     fd = OpenLine(path, B4800);
     ASSERT_GE(fd, 0) << "reopen " << path;
     EXPECT_TRUE(Ask(fd, FrameSetMasterMode(), 1, 1).empty());
@@ -141,7 +156,7 @@ TEST_F(SisimProcessTest, DetectionReplies) {
     RemoveDle(reply.data(), n);
     EXPECT_EQ(n, 5u);
     EXPECT_EQ(reply[1], LegacyProbe);
-    close(fd);
+    CloseLine(fd);
 
     const int status = sim.Stop();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -1,0 +1,48 @@
+# Installs the build (BUILD_DIR) into a scratch prefix and checks what lands there: the four
+# programs, the font and the sound beside them, a desktop entry per program that starts the
+# installed program. Run by ctest: cmake -DBUILD_DIR=<build> -P InstallCheck.cmake
+string(RANDOM LENGTH 10 _tag)
+set(_tmp "$ENV{TMPDIR}")
+if(NOT _tmp)
+    set(_tmp /tmp)
+endif()
+set(prefix "${_tmp}/si-install-${_tag}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+set(problems "")
+if(NOT rc EQUAL 0)
+    string(APPEND problems "cmake --install failed (${rc}):\n${out}\n")
+endif()
+foreach(program cardvane pultra hlasvel typorin)
+    if(NOT EXISTS ${prefix}/bin/${program} OR IS_DIRECTORY ${prefix}/bin/${program})
+        string(APPEND problems "missing bin/${program}\n")
+    endif()
+    set(entry ${prefix}/share/applications/${program}.desktop)
+    if(NOT EXISTS ${entry})
+        string(APPEND problems "missing share/applications/${program}.desktop\n")
+        continue()
+    endif()
+    file(READ ${entry} text)
+    foreach(line "[Desktop Entry]\n" "\nType=Application\n" "\nName=" "\nComment=" "\nCategories="
+                 "\nExec=${prefix}/bin/${program}\n")
+        string(FIND "${text}" "${line}" at)
+        if(at EQUAL -1)
+            string(APPEND problems "${program}.desktop lacks ${line}\n")
+        endif()
+    endforeach()
+endforeach()
+# Typorin carries the font behind its image: the installed file must be the packed one whole.
+foreach(pair "reader/QZ_Pikt04.TTF;bin/QZ_Pikt04.TTF" "commentator/pip.wav;bin/pip.wav"
+             "fontinstaller/typorin;bin/typorin")
+    list(GET pair 0 built)
+    list(GET pair 1 installed)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD_DIR}/${built}
+                            ${prefix}/${installed} RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+        string(APPEND problems "${installed} is not the built ${built}\n")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${prefix})
+if(problems)
+    message(FATAL_ERROR "${problems}")
+endif()
