@@ -2,14 +2,17 @@
 // destination, and the real cardvane and hlasvel printing a ticket from their print folders on
 // the system printer (no PDF folder set), as they would on race day. A ticket the server did not
 // take stays for the next run, and the server's reason is shown on the status line and logged; a
-// ticket is deleted only once the server reports it printed.
+// ticket is deleted only once the server reports it printed; a job known by its number alone (its
+// uuid never learnt) is never taken for another client's job under that number.
 
 #include "CardvaneProgram.h"
 #include "PiktTestRecords.h"
 
 #if defined(SISIM_PATH) && defined(CARDVANE_PATH) && defined(HLASVEL_PATH)
 
+#include "fDefTisk.h"
 #include "platform/Cp1250.h"
+#include "platform/Files.h"
 #include "testsupport/PrivateCups.h"
 #include "testsupport/TempDir.h"
 
@@ -80,6 +83,10 @@ struct Row {
     Fault fault;
     const char* shown;  // in the message and on the status line while the server fails
     bool sheet = false; // a control-description sheet file in place of the ticket
+    // The job's uuid never learnt, and the server, back without its spool, gave its number to
+    // another client's job under this title, completed (or held) before the program starts again.
+    const char* other = nullptr;
+    bool otherHeld = false;
 };
 
 // A test per row, so that the rows (up to half a minute each) run side by side.
@@ -106,9 +113,32 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     } else if (c.fault == Fault::ProgramRestarted) {
         cups.Client("cupsdisable " + Queue);
     }
-    fs::path ticket;
+    fs::path ticket = dir.Path() / "print" / "tisk.txt";
+    size_t others = 0; // documents of the other client
+    std::string job;
+    if (c.other != nullptr) {
+        const fs::path doc = dir.Path() / "other.txt";
+        WriteBytes(doc, "Another client\n");
+        const std::string lp = cups.Client("/usr/bin/lp -d " + Queue + " -t '" + c.other + "' " +
+                                           (c.otherHeld ? "-H hold '" : "'") + doc.string() + "'");
+        const size_t at = lp.find(Queue + "-");
+        ASSERT_NE(at, std::string::npos) << lp;
+        job = std::to_string(std::stoi(lp.substr(at + Queue.size() + 1)));
+        if (!c.otherHeld) {
+            ASSERT_TRUE(Eventually([&] { return cups.Completed(Queue); }, 30)) << cups.Log();
+            others = 1;
+        }
+        fs::create_directories(ticket.parent_path());
+        WriteTicket(ticket);
+        const auto read = platform::LookAt(ticket);
+        ASSERT_TRUE(read);
+        WriteBytes(ticket.parent_path() / fDefTisk::ZaznamUloh,
+                   "tisk.txt\t" + std::to_string(read->size) + "\t" +
+                       std::to_string(read->mtimeNs) + "\t" + std::to_string(read->device) + "\t" +
+                       std::to_string(read->inode) + "\t" + job + "\t\ttisk.txt\n");
+    }
     auto program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket,
-                                   c.fault != Fault::StoppedMidJob, c.sheet);
+                                   c.fault != Fault::StoppedMidJob && c.other == nullptr, c.sheet);
     if (c.fault == Fault::StoppedMidJob) {
         // The server stops while the program waits for its answer in the ticket's run.
         ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
@@ -152,18 +182,21 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     }
     EXPECT_TRUE(Eventually([&] { return !fs::exists(ticket); }, 40))
         << program->Errors() << cups.Log();
-    // The server completed the job and the queue kept one document: the one-page ticket
-    // under its file's name.
+    if (c.otherHeld) {
+        cups.Client("/usr/bin/cancel " + job);
+    }
+    // The server completed the job and the queue kept one document (after the other client's):
+    // the one-page ticket under its file's name.
     EXPECT_TRUE(Eventually([&] { return cups.Completed(Queue); }, 30))
         << "pending: " << cups.Client("lpstat -o") << program->Errors() << cups.Log();
     const std::vector<fs::path> docs = cups.Documents();
-    ASSERT_EQ(docs.size(), 1U);
-    const std::string info = printtest::Run("pdfinfo '" + docs[0].string() + "'");
+    ASSERT_EQ(docs.size(), 1U + others);
+    const std::string info = printtest::Run("pdfinfo '" + docs.back().string() + "'");
     EXPECT_NE(info.find(c.sheet ? "Title:           Piktogramy\n" : "Title:           tisk.txt\n"),
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    EXPECT_NE(printtest::PdfText(docs[0]).find(c.sheet ? "1234567" : "Dvořák Jiří"),
+    EXPECT_NE(printtest::PdfText(docs.back()).find(c.sheet ? "1234567" : "Dvořák Jiří"),
               std::string::npos);
 
     program->Signal(SIGTERM);
@@ -187,7 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_restarted_while_the_job_waits", false, Fault::ProgramRestarted, ""},
         Row{"hlasvel_restarted_while_the_job_waits", true, Fault::ProgramRestarted, ""},
         Row{"cardvane_sheet_restarted_while_the_job_waits", false, Fault::ProgramRestarted, "",
-            true}),
+            true},
+        Row{"cardvane_job_number_alone_names_another_clients_held_job", false, Fault::None, "",
+            false, "Jiny klient", true},
+        Row{"hlasvel_job_number_alone_names_another_clients_completed_job_of_our_title", true,
+            Fault::None, "", false, "tisk.txt"}),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif
