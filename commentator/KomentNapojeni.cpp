@@ -78,7 +78,17 @@ void TKomentator::WriteSettings(platform::IniFile& ini) {
     zdroje_.WriteSettings(ini);
 }
 
+void TKomentator::ZpracujPredZmenou() {
+    const std::pair ted{SI_Typ::Zavod, SI_Typ::Etapa};
+    if (cteny_ && *cteny_ != ted && nacteny_ == cteny_) {
+        // The old stage's copy is not read back after the new load.
+        zavod_.ZpracujMezicas();
+    }
+    cteny_ = ted;
+}
+
 void TKomentator::PollSources200ms() {
+    ZpracujPredZmenou();
     zdroje_.PollPunches();
     zdroje_.HlidejZavodniky();
 }
@@ -89,6 +99,7 @@ bool TKomentator::ZavodNacten() {
 }
 
 void TKomentator::ProcessPunches1s() {
+    ZpracujPredZmenou();
     if (!ZavodNacten()) {
         // Matched against another race's competitors, a punch would take a wrong split or an
         // unknown chip, and its info-board line would be spent: it waits for the load. Its
@@ -112,12 +123,14 @@ void TKomentator::ReplayLocalCopy() {
 }
 
 void TKomentator::NactiZavod() {
+    ZpracujPredZmenou();
     if (ZavodNacten()) {
         // What came before the reload is processed against the competitors it came for; its
         // copies and info-board lines are written before the own copy is read back.
         zavod_.ZpracujMezicas();
     } else {
-        // Waiting punches are all in the own copy, which is read back after this load.
+        // Waiting punches were read for this race and stage: they are all in its own copy,
+        // which is read back after this load.
         zavod_.Nezpracovane.clear();
     }
     TVstupniSoubor& zdroj = zdroje_.Zavodnici();
@@ -131,6 +144,7 @@ void TKomentator::NactiZavod() {
 }
 
 void TKomentator::Reconstruct() {
+    ZpracujPredZmenou();
     // Every source is read again from its start: lines still gathered for the own copy and
     // punches not yet processed come back with it.
     zavod_.Vystup.Zahod(MezE());

@@ -324,16 +324,19 @@ TEST_F(Komentator, InfoBoardLineOnceTheChipIsKnown) {
 }
 
 // After a start and after a change of stage, punches wait until the race they came for is
-// loaded, from the export or the local copy, and are then processed once.
+// loaded, from the export or the local copy, and are then processed once; those read before
+// the change are processed for their own stage.
 TEST_F(Komentator, PunchesWaitForTheirRace) {
     struct Case {
         const char* name;
         bool stageChange; // else the first start, the export not yet taken
         bool neznameCipy;
+        bool readBeforeChange; // a stage-1 punch read, not yet processed, at the change
         std::vector<std::string> info;
     } cases[] = {
-        {"stage changed through the link", true, false, {"00:10:00;1;"}},
-        {"first start, race running", false, true, {"00:05:00;1;", "00:06:00;2;"}},
+        {"stage changed through the link", true, false, false, {"00:10:00;1;"}},
+        {"stage changed while punches stream", true, false, true, {"00:05:00;1;", "00:10:00;1;"}},
+        {"first start, race running", false, true, false, {"00:05:00;1;", "00:06:00;2;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +347,10 @@ TEST_F(Komentator, PunchesWaitForTheirRace) {
         if (c.stageChange) {
             WriteBytes(dir / "Ravlin/exm00121.dat", Export({{"H21", 101, "1", {31, 1}}}));
             Nacti();
+            if (c.readBeforeChange) {
+                WriteBytes(mez, "101;10:05:00,00;31;0\r\n");
+                k->PollSources200ms();
+            }
             // What the link does on a new stage; the main form then polls the competitors.
             SI_Typ::Etapa = 2;
             k->Zdroje().Zavodnici().DropCategories = true;
