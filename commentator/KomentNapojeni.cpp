@@ -26,6 +26,9 @@ TKomentator::TKomentator() : zdroje_(napojeni_) {
             zavod_.SeznamMezicasu.Rezervuj(static_cast<size_t>(size / 32));
         }
     };
+    // A punch whose copy line a full disk holds back stays in the list across the reload: the
+    // places stay right, and the line is written when there is room.
+    napojeni_.DoplnNezapsane = [this] { zavod_.DoplnMimoKopii(MezE()); };
     napojeni_.PrekreslitInfoAll = [this] { prekreslit_ = true; };
     napojeni_.NactiZavod = [this] { NactiZavod(); };
     napojeni_.NastavZpravu = [this](const std::string& text) { Zprava(text); };
@@ -148,6 +151,7 @@ void TKomentator::Reconstruct() {
     // Every source is read again from its start: lines still gathered for the own copy and
     // punches not yet processed come back with it.
     zavod_.Vystup.Zahod(MezE());
+    zavod_.MimoKopii.clear();
     zavod_.Nezpracovane.clear();
     zdroje_.Reconstruct();
 }

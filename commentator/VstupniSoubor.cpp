@@ -427,6 +427,9 @@ void TVstupniSoubory::RereadAfterCompetitorLoad() {
     }
     soubory_[0]->ResetPosition();
     ReplayLocalCopy();
+    if (napojeni_.DoplnNezapsane) {
+        napojeni_.DoplnNezapsane();
+    }
 }
 
 void TVstupniSoubory::Reconstruct() {
