@@ -175,16 +175,62 @@ TEST_F(Typorin, DamagedFontIsAPackageError) {
     }
 }
 
-// A font folder that cannot be made fails with the copy text and the reason (root passes
-// every permission check, so the folder's place is taken by a file).
-TEST_F(Typorin, FontFolderThatIsAFileFails) {
-    WriteBytes(dir / "data" / "fonts", "not a folder");
-    EXPECT_EQ(Run(TYPORIN_PATH, {"/I"}), 1);
-    EXPECT_TRUE(Has(Err(), "Setup could not finish installing VaZevo2004 on your computer. "
-                           "Permission denied to copy fonts.\n"))
-        << Err();
-    EXPECT_TRUE(Has(Err(), (dir / "data" / "fonts").string())) << Err();
-    EXPECT_TRUE(TempIsEmpty());
+// /I tells every failure with its stage's text and the reason, and counts the font installed
+// exactly when a fresh fontconfig lists it: a font folder that cannot be made fails (root passes
+// every permission check, so the folder's place is taken by a file); a refresh of the font system
+// that fails, cannot start or never returns is a warning with its reason, as the font is listed
+// all the same.
+TEST_F(Typorin, SilentInstallTellsFailuresAndRefreshWarnings) {
+    struct Row {
+        const char* what;
+        const char* fcCache; // the refresh on PATH; nullptr: none there
+        int exit;
+        std::vector<std::string> told;
+    };
+    const std::string fails = "Setup could not finish installing VaZevo2004 on your computer. ";
+    const std::string done = "Setup has finished installing VaZevo2004 on your computer.\n";
+    const std::vector<Row> rows = {
+        {"font folder is a file",
+         "#!/bin/sh\nexec /usr/bin/fc-cache \"$@\"\n",
+         1,
+         {fails + "Permission denied to copy fonts.\n", (dir / "data" / "fonts").string()}},
+        {"refresh fails",
+         "#!/bin/sh\necho 'cache folder is read-only' >&2\nexit 3\n",
+         0,
+         {done, "fc-cache " + (dir / "data" / "fonts").string() + " failed (status 3)"}},
+        {"refresh missing",
+         nullptr,
+         0,
+         {done, "fc-cache cannot be started: No such file or directory"}},
+        {"refresh never returns",
+         "#!/bin/sh\nexec /usr/bin/sleep 600\n",
+         0,
+         {done, "fc-cache " + (dir / "data" / "fonts").string() + " did not finish within"}},
+    };
+    const fs::path stub = dir / "stub";
+    fs::create_directories(stub);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        fs::remove(stub / "fc-cache");
+        if (r.fcCache != nullptr) {
+            WriteBytes(stub / "fc-cache", r.fcCache);
+            fs::permissions(stub / "fc-cache", fs::perms::owner_all);
+        }
+        if (std::string(r.what) == "font folder is a file") {
+            WriteBytes(dir / "data" / "fonts", "not a folder");
+        }
+        EXPECT_EQ(Run(TYPORIN_PATH, {"/I"}, {"PATH=" + stub.string()}), r.exit) << Err();
+        for (const std::string& text : r.told) {
+            EXPECT_TRUE(Has(Out() + Err(), text)) << text << "\n" << Out() << Err();
+        }
+        EXPECT_TRUE(TempIsEmpty());
+        if (r.exit == 0) {
+            ASSERT_EQ(Run("fc-list", {"--format", "%{file}|%{family}\n"}), 0) << Err();
+            EXPECT_TRUE(Has(Out(), installed.string() + "|QZ-Davovazedi04\n")) << Out();
+        }
+    }
 }
 
 // The extracted files stay in a private folder until Typorin ends, also by a signal: here one
