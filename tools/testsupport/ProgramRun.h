@@ -81,6 +81,14 @@ public:
           out_(launch.ownOutput ? folder / (name + ".out") : err_) {
         std::vector<std::string> drop = launch.dropEnv;
         drop.push_back("QT_QPA_PLATFORM=");
+        // A variable the launch sets replaces the inherited one (LD_PRELOAD, say): the first of
+        // a name is the one a program sees.
+        for (const std::string& e : launch.env) {
+            const size_t eq = e.find('=');
+            if (eq != std::string::npos) {
+                drop.push_back(e.substr(0, eq + 1));
+            }
+        }
         if (!prefix.empty()) {
             drop.push_back(prefix);
         }
