@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -370,4 +373,43 @@ TEST_F(Komentator, PunchesWaitForTheirRace) {
         k->ProcessPunches1s();
         EXPECT_EQ(InfoTab(), c.info);
     }
+}
+
+// While the own copy cannot grow (no room: here a file size limit), a reload keeps the punches
+// it does not hold yet: the finish count and the splits stay right, and the copy is completed
+// once it can grow.
+TEST_F(Komentator, PlacesHoldWhileTheCopyCannotGrow) {
+    WriteBytes(dir / "Ravlin/Exm00121.DAT",
+               Export({{"H21", 101, "1", {31, 1}}, {"H21", 102, "2", {31, 1}}}));
+    const fs::path mez = dir / "Ravlin/Koment/Mez1.csv";
+    WriteBytes(mez, "101;10:20:00,00;1;0\r\n");
+    Enable(1, mez);
+    Nacti();
+    k->PollSources200ms();
+    k->ProcessPunches1s();
+    const auto copy = fs::file_size(data / "MezE1.dat");
+    std::ofstream(mez, std::ios::app) << "102;10:21:00,00;1;0\r\n";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(copy);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    k->PollSources200ms();
+    k->ProcessPunches1s();
+    for (int reload = 0; reload < 2; ++reload) {
+        k->PollCompetitors();
+        k->ProcessPunches1s();
+        EXPECT_EQ(k->Zavod().PocetVCili, 2) << reload;
+        EXPECT_EQ(Splits().at(102), Ms({0, 21 * 60000})) << reload;
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_EQ(fs::file_size(data / "MezE1.dat"), copy);
+    k->ProcessPunches1s();
+    k->PollCompetitors();
+    k->ProcessPunches1s();
+    EXPECT_EQ(k->Zavod().PocetVCili, 2);
+    const std::string now = ReadBytes(data / "MezE1.dat");
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2) << now;
 }
