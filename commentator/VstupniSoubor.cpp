@@ -434,7 +434,10 @@ void TVstupniSoubory::RereadAfterCompetitorLoad() {
 
 void TVstupniSoubory::Reconstruct() {
     std::error_code ec;
-    fs::remove(LocalSplitCopy(), ec);
+    if (!fs::remove(LocalSplitCopy(), ec) && ec && napojeni_.NastavZpravu) {
+        napojeni_.NastavZpravu(SI_Typ::LangText("Nelze smazat soubor ", "Cannot delete file ") +
+                               LocalSplitCopy().string() + ": " + ec.message());
+    }
     for (auto& s : soubory_) {
         s->ResetPosition();
         // A timer or radio file out of reach gives back what its local copy held, as at

@@ -717,7 +717,7 @@ std::string TfQZ_Mez::StateText() const {
                                            : m->objectName().toStdString();
     }
     s << "Dialog=" << dialog << "\n";
-    for (int r = 1; r < infoAll_.PocetRadku() && r <= 10; ++r) {
+    for (int r = 1; r < infoAll_.PocetRadku(); ++r) {
         s << "Row" << r << "=";
         const InfoAll::TRadek& row = infoAll_.Radek(r);
         for (int c = 0; c <= 12; ++c) {
