@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace CteniRadku {
 
@@ -20,18 +21,6 @@ bool IsTerminator(char c) {
 size_t FindTerminator(std::string_view s) {
     return s.find_first_of("\r\n");
 }
-
-class Handle {
-public:
-    explicit Handle(int fd) : fd_(fd) {}
-    ~Handle() { ::close(fd_); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Bytes asked for by one read: a poll reads what was appended, however much it is, in a few
 // calls.
@@ -57,8 +46,12 @@ void KeepTail(std::string& tail, std::string_view consumed) {
 
 } // namespace
 
-size_t CutLines(std::string_view data, bool atEnd, bool takeTail, TStavCteni& state,
-                const TRadky& out, int64_t at) {
+namespace {
+
+// The cutter on data without NUL bytes; raw(i) gives the offset in the bytes read of data[i].
+template <typename Raw>
+size_t CutClean(std::string_view data, bool atEnd, bool takeTail, TStavCteni& state,
+                const TRadky& out, int64_t at, const Raw& raw) {
     size_t pos = 0;
     while (pos < data.size()) {
         const std::string_view rest = data.substr(pos);
@@ -87,7 +80,7 @@ size_t CutLines(std::string_view data, bool atEnd, bool takeTail, TStavCteni& st
             if (rest.size() >= Window) {
                 // No terminator within one line read: the source would never get past it.
                 if (out.LongLine) {
-                    out.LongLine(at + static_cast<int64_t>(pos));
+                    out.LongLine(at + static_cast<int64_t>(raw(pos)));
                 }
                 state.Dropping = true;
                 continue;
@@ -113,43 +106,35 @@ size_t CutLines(std::string_view data, bool atEnd, bool takeTail, TStavCteni& st
     return pos;
 }
 
-Vysledek ReadAppended(const std::filesystem::path& file, TStavCteni& state, const TRadky& out,
-                      bool takeTail, int* errorCode) {
-    if (file.empty()) {
-        return Vysledek::NoName;
+} // namespace
+
+size_t CutLines(std::string_view data, bool atEnd, bool takeTail, TStavCteni& state,
+                const TRadky& out, int64_t at) {
+    if (data.find('\0') == std::string_view::npos) {
+        return CutClean(data, atEnd, takeTail, state, out, at, [](size_t i) { return i; });
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (errorCode != nullptr) {
-            *errorCode = err;
-        }
-        return err == ENOENT || err == ENOTDIR ? Vysledek::NotFound : Vysledek::OpenFailed;
-    }
-    const Handle handle(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (errorCode != nullptr) {
-            *errorCode = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        }
-        return Vysledek::OpenFailed;
-    }
-    const bool otherFile = state.Device != static_cast<uint64_t>(st.st_dev) ||
-                           state.Inode != static_cast<uint64_t>(st.st_ino);
-    if (state.Position > 0 &&
-        (otherFile || st.st_size < state.Position || !TailStillThere(fd, state))) {
-        // Cut, rewritten or replaced by its writer: what is there now is new, and reading on
-        // from the old position would start in the middle of a line.
-        state = TStavCteni{};
-        if (out.Rewind) {
-            out.Rewind();
+    // Zero fill: the lines are cut from the other bytes, and a NUL before a byte consumed, or
+    // after the last one, is consumed with it.
+    std::string clean;
+    std::vector<size_t> raw;
+    clean.reserve(data.size());
+    raw.reserve(data.size() + 1);
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '\0') {
+            clean.push_back(data[i]);
+            raw.push_back(i);
         }
     }
-    state.Device = static_cast<uint64_t>(st.st_dev);
-    state.Inode = static_cast<uint64_t>(st.st_ino);
-    if (st.st_size == state.Position && !takeTail) {
-        return Vysledek::Read; // nothing appended: the open was the whole cost
-    }
+    raw.push_back(data.size());
+    const size_t used =
+        CutClean(clean, atEnd, takeTail, state, out, at, [&raw](size_t i) { return raw[i]; });
+    return raw[used];
+}
+
+namespace {
+
+// Reads fd from state.Position to its end and cuts what is there into lines.
+void ReadOn(int fd, TStavCteni& state, const TRadky& out, bool takeTail) {
     std::string buffer;
     size_t start = 0;
     int64_t readAt = state.Position;
@@ -178,6 +163,84 @@ Vysledek ReadAppended(const std::filesystem::path& file, TStavCteni& state, cons
         buffer.erase(0, start);
         start = 0;
     }
+}
+
+// The file read so far no longer has the name (renamed away, or another renamed over it): the
+// lines its writer appended before count, so it is read to its end first.
+void ReadHeldToItsEnd(TStavCteni& state, const TRadky& out) {
+    const int held = state.Otevreny.fd();
+    if (held >= 0 && TailStillThere(held, state)) {
+        ReadOn(held, state, out, false);
+    }
+}
+
+} // namespace
+
+TDeskriptor& TDeskriptor::operator=(TDeskriptor&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+TDeskriptor::~TDeskriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Vysledek ReadAppended(const std::filesystem::path& file, TStavCteni& state, const TRadky& out,
+                      bool takeTail, int* errorCode) {
+    if (file.empty()) {
+        return Vysledek::NoName;
+    }
+    TDeskriptor opened(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = opened.fd();
+    if (fd < 0) {
+        const int err = errno;
+        if (errorCode != nullptr) {
+            *errorCode = err;
+        }
+        if (err == ENOENT || err == ENOTDIR) {
+            // Renamed away and nothing under the name yet: what came before the rename counts;
+            // should the file come back, reading goes on where it was.
+            ReadHeldToItsEnd(state, out);
+            return Vysledek::NotFound;
+        }
+        return Vysledek::OpenFailed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (errorCode != nullptr) {
+            *errorCode = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        }
+        return Vysledek::OpenFailed;
+    }
+    const bool otherFile = state.Device != static_cast<uint64_t>(st.st_dev) ||
+                           state.Inode != static_cast<uint64_t>(st.st_ino);
+    if (otherFile) {
+        ReadHeldToItsEnd(state, out);
+    }
+    if (state.Position > 0 &&
+        (otherFile || st.st_size < state.Position || !TailStillThere(fd, state))) {
+        // Cut, rewritten or replaced by its writer: what is there now is new, and reading on
+        // from the old position would start in the middle of a line.
+        state = TStavCteni{};
+        if (out.Rewind) {
+            out.Rewind();
+        }
+    }
+    state.Device = static_cast<uint64_t>(st.st_dev);
+    state.Inode = static_cast<uint64_t>(st.st_ino);
+    state.Otevreny = std::move(opened);
+    if (st.st_size == state.Position && !takeTail) {
+        return Vysledek::Read; // nothing appended: the open was the whole cost
+    }
+    ReadOn(fd, state, out, takeTail);
     return Vysledek::Read;
 }
 

@@ -149,7 +149,12 @@ std::vector<TRadek> NaplnOkno(const TKateg1& k, int w) {
     return radky;
 }
 
-std::array<int, kSloupcu> SirkySloupcu(int druhZavodu, bool maStartCisla, int gridWidth) {
+bool CiselnySloupec(int sloupec) {
+    return sloupec == 0 || sloupec == 2 || (sloupec >= 4 && sloupec <= 7);
+}
+
+std::array<int, kSloupcu> SirkySloupcu(int druhZavodu, bool maStartCisla, int gridWidth,
+                                       const std::array<int, kSloupcu>* potreba) {
     const double s = maStartCisla ? 0.08 : 0;
     std::array<double, 8> f{};
     switch (druhZavodu) {
@@ -167,6 +172,33 @@ std::array<int, kSloupcu> SirkySloupcu(int druhZavodu, bool maStartCisla, int gr
     std::array<int, kSloupcu> sirky{};
     for (size_t i = 0; i < f.size(); ++i) {
         sirky[i] = std::max(0, static_cast<int>(std::lround(f[i] * W)));
+    }
+    if (potreba == nullptr) {
+        return sirky;
+    }
+    // A number cut short is a wrong number to a speaker; a name cut short shows an ellipsis.
+    int navic = 0;
+    for (int c = 0; c < kSloupcu; ++c) {
+        auto& s = sirky[static_cast<size_t>(c)];
+        if (CiselnySloupec(c) && s > 0 && (*potreba)[static_cast<size_t>(c)] > s) {
+            navic += (*potreba)[static_cast<size_t>(c)] - s;
+            s = (*potreba)[static_cast<size_t>(c)];
+        }
+    }
+    constexpr int kNejmene = 24; // a letter and the ellipsis
+    const int jmeno = sirky[1];
+    for (size_t c : {size_t{1}, size_t{3}}) {
+        const int vzit = std::clamp(sirky[c] - kNejmene, 0, navic);
+        sirky[c] -= vzit;
+        navic -= vzit;
+    }
+    // A short club or registration is worth more whole than the end of a long name, which is
+    // cut anyway: it may take the name column down to half its width.
+    if (sirky[3] > 0 && (*potreba)[3] > sirky[3]) {
+        const int vzit =
+            std::clamp(sirky[1] - std::max(kNejmene, jmeno / 2), 0, (*potreba)[3] - sirky[3]);
+        sirky[1] -= vzit;
+        sirky[3] += vzit;
     }
     return sirky;
 }

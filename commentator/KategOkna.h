@@ -36,8 +36,15 @@ struct TRadek {
 
 // The rows of window w, sorted and placed (uses Koment::Nastaveni: Desetiny, DruhZavodu).
 std::vector<TRadek> NaplnOkno(const Mezicasy::TKateg1& k, int w);
-// Column widths of a grid `gridWidth` pixels wide, by race kind; hidden columns get 0.
-std::array<int, kSloupcu> SirkySloupcu(int druhZavodu, bool maStartCisla, int gridWidth);
+// Column widths of a grid `gridWidth` pixels wide, by race kind; hidden columns get 0. With
+// `potreba` (the width each column's widest text needs), a number column (place, start number,
+// times, losses) is never narrower than its text: what it needs more is taken from the name
+// column, then from the registration column (their texts are shortened with an ellipsis); the
+// registration column then takes what its text needs from the name column, down to half of it.
+std::array<int, kSloupcu> SirkySloupcu(int druhZavodu, bool maStartCisla, int gridWidth,
+                                       const std::array<int, kSloupcu>* potreba = nullptr);
+// Whether the column holds a number (a place, start number, time or loss): never cut.
+bool CiselnySloupec(int sloupec);
 // Background of a row: with `barvy` a fresh split fades from red to yellow over 125 s; status
 // rows stand out in any case.
 uint32_t BarvaRadku(const TRadek& r, int64_t tedSekundy, bool barvy);

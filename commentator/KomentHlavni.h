@@ -49,8 +49,14 @@ std::string Titulek();
 // The timed message: shown until the 51st tick of the 200 ms timer after it was set.
 class TCasovanaZprava {
 public:
+    // Messages set before the next tick are shown together: a failure told in the middle of a
+    // reload is not hidden at once by the reload's report.
     void Nastav(std::string text) {
-        text_ = std::move(text);
+        if (tiku_ == 0 && !text_.empty() && text_ != text) {
+            text_ += "; " + text;
+        } else {
+            text_ = std::move(text);
+        }
         tiku_ = 0;
     }
     void Tik() {

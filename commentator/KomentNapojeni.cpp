@@ -26,6 +26,9 @@ TKomentator::TKomentator() : zdroje_(napojeni_) {
             zavod_.SeznamMezicasu.Rezervuj(static_cast<size_t>(size / 32));
         }
     };
+    // A punch whose copy line a full disk holds back stays in the list across the reload: the
+    // places stay right, and the line is written when there is room.
+    napojeni_.DoplnNezapsane = [this] { zavod_.DoplnMimoKopii(MezE()); };
     napojeni_.PrekreslitInfoAll = [this] { prekreslit_ = true; };
     napojeni_.NactiZavod = [this] { NactiZavod(); };
     napojeni_.NastavZpravu = [this](const std::string& text) { Zprava(text); };
@@ -78,7 +81,17 @@ void TKomentator::WriteSettings(platform::IniFile& ini) {
     zdroje_.WriteSettings(ini);
 }
 
+void TKomentator::ZpracujPredZmenou() {
+    const std::pair ted{SI_Typ::Zavod, SI_Typ::Etapa};
+    if (cteny_ && *cteny_ != ted && nacteny_ == cteny_) {
+        // The old stage's copy is not read back after the new load.
+        zavod_.ZpracujMezicas();
+    }
+    cteny_ = ted;
+}
+
 void TKomentator::PollSources200ms() {
+    ZpracujPredZmenou();
     zdroje_.PollPunches();
     zdroje_.HlidejZavodniky();
 }
@@ -89,6 +102,7 @@ bool TKomentator::ZavodNacten() {
 }
 
 void TKomentator::ProcessPunches1s() {
+    ZpracujPredZmenou();
     if (!ZavodNacten()) {
         // Matched against another race's competitors, a punch would take a wrong split or an
         // unknown chip, and its info-board line would be spent: it waits for the load. Its
@@ -112,12 +126,14 @@ void TKomentator::ReplayLocalCopy() {
 }
 
 void TKomentator::NactiZavod() {
+    ZpracujPredZmenou();
     if (ZavodNacten()) {
         // What came before the reload is processed against the competitors it came for; its
         // copies and info-board lines are written before the own copy is read back.
         zavod_.ZpracujMezicas();
     } else {
-        // Waiting punches are all in the own copy, which is read back after this load.
+        // Waiting punches were read for this race and stage: they are all in its own copy,
+        // which is read back after this load.
         zavod_.Nezpracovane.clear();
     }
     TVstupniSoubor& zdroj = zdroje_.Zavodnici();
@@ -131,9 +147,11 @@ void TKomentator::NactiZavod() {
 }
 
 void TKomentator::Reconstruct() {
+    ZpracujPredZmenou();
     // Every source is read again from its start: lines still gathered for the own copy and
     // punches not yet processed come back with it.
     zavod_.Vystup.Zahod(MezE());
+    zavod_.MimoKopii.clear();
     zavod_.Nezpracovane.clear();
     zdroje_.Reconstruct();
 }

@@ -73,6 +73,9 @@ private:
     // True once the race and stage now set have been loaded (or no competitor source is on):
     // until then punches wait.
     bool ZavodNacten();
+    // The race or stage was changed since the last call: what was read before it is processed
+    // now, against the competitors it was read for, before anything of the new one.
+    void ZpracujPredZmenou();
     void Zprava(const std::string& text);
 
     Mezicasy::TZavod zavod_;
@@ -85,6 +88,8 @@ private:
     int32_t pocetZavodniku_ = 0;
     // The race and stage of the last load; none before the first.
     std::optional<std::pair<uint16_t, uint16_t>> nacteny_;
+    // The race and stage the waiting punches were read for.
+    std::optional<std::pair<uint16_t, uint16_t>> cteny_;
 };
 
 } // namespace Koment

@@ -888,7 +888,9 @@ TSeznamMezicasu::TUlozeni TZavod::SavePunch(const TMezicasRec& rec) {
     const std::string stage = Tools::StageText();
     const std::string line = RadekMezicasu(rec, true);
     if (!Nastaveni.StartovniBranky || !(startKod && rec.Druh == 5) || rec.Stav == 4) {
-        Vystup.Pridej(dir + "MezE" + stage + ".dat", line);
+        std::string mez = dir + "MezE" + stage + ".dat";
+        Vystup.Pridej(mez, line);
+        MimoKopii.emplace_back(std::move(mez), rec);
     }
     if ((rec.Kod >= 1 && rec.Kod <= 30) || rec.Kod == 9001) {
         std::string kind;
@@ -1256,7 +1258,11 @@ void TZavod::ZapisInfoTab(const std::string& line) {
 
 void TZavod::ZapisVystup() {
     std::vector<std::string> mended;
-    for (const std::string& error : Vystup.Zapis(&mended)) {
+    const std::vector<std::string> errors = Vystup.Zapis(&mended);
+    if (Vystup.Cekajicich() == 0) {
+        MimoKopii.clear();
+    }
+    for (const std::string& error : errors) {
         if (stav_ != nullptr) {
             stav_->NastavZpravu(
                 SI_Typ::LangText("Nelze zapsat do souboru ", "Cannot write to file ") + error);
@@ -1268,6 +1274,20 @@ void TZavod::ZapisVystup() {
                                 text);
         }
     }
+}
+
+void TZavod::DoplnMimoKopii(const std::string& file) {
+    std::vector<std::pair<std::string, TMezicasRec>> dal;
+    for (auto& [soubor, rec] : MimoKopii) {
+        if (soubor != file) {
+            continue; // another stage's copy: not this list's
+        }
+        if (SeznamMezicasu.Najdi(rec, true) == nullptr) {
+            VlozMezicas(rec, false);
+            dal.emplace_back(std::move(soubor), std::move(rec));
+        }
+    }
+    MimoKopii = std::move(dal);
 }
 
 void Pipni(IZvuk& zvuk) {

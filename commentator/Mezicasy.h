@@ -252,6 +252,9 @@ public:
     bool Zpracovava = false;
     std::array<bool, 256> KontrolaPouzita{};
     TDavkovyZapis Vystup;
+    // Punches whose own-copy line (file, punch) may not be on disk yet: a reload reads the copy
+    // back, and these must not be lost from the list meanwhile (a full disk).
+    std::vector<std::pair<std::string, TMezicasRec>> MimoKopii;
     // Folder of the split copies; empty = the race's data folder (tests put in their own).
     std::string SlozkaKopii;
 
@@ -267,6 +270,9 @@ public:
     void ZapisInfoTab(const std::string& line);
     // Writes the gathered lines; a failure is shown, its lines kept for the next call.
     void ZapisVystup();
+    // After the own copy `file` was read back: the punches of MimoKopii for it that the copy
+    // does not hold are filed again (without copies: their lines still wait to be written).
+    void DoplnMimoKopii(const std::string& file);
 
 private:
     void Zprava(const std::string& text);

@@ -427,11 +427,17 @@ void TVstupniSoubory::RereadAfterCompetitorLoad() {
     }
     soubory_[0]->ResetPosition();
     ReplayLocalCopy();
+    if (napojeni_.DoplnNezapsane) {
+        napojeni_.DoplnNezapsane();
+    }
 }
 
 void TVstupniSoubory::Reconstruct() {
     std::error_code ec;
-    fs::remove(LocalSplitCopy(), ec);
+    if (!fs::remove(LocalSplitCopy(), ec) && ec && napojeni_.NastavZpravu) {
+        napojeni_.NastavZpravu(SI_Typ::LangText("Nelze smazat soubor ", "Cannot delete file ") +
+                               LocalSplitCopy().string() + ": " + ec.message());
+    }
     for (auto& s : soubory_) {
         s->ResetPosition();
         // A timer or radio file out of reach gives back what its local copy held, as at

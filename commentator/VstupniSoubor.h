@@ -31,6 +31,8 @@ struct TVstupniNapojeni {
     std::function<void(const TMezicasRec& rec, bool save)> VlozMezicas;
     // Empties the master punch list.
     std::function<void()> VyprazdniMezicasy;
+    // The own copy was read back: punches whose copy line is not on disk yet are filed again.
+    std::function<void()> DoplnNezapsane;
     // Asks for the event grid to be built anew.
     std::function<void()> PrekreslitInfoAll;
     // Loads the competitors from the export (the poll of the competitor source).

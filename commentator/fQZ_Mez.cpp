@@ -387,6 +387,7 @@ void TfQZ_Mez::ZmenaZavodu(bool reload) {
     oknaKateg_->NastavKategIni(kategIni_.get());
     LabelZavod->setText(Q(KomentHlavni::TextZavodu()));
     LabelZavod->adjustSize();
+    RozmistiPopisky();
     if (reload) {
         TimerNacitaniTimer();
     }
@@ -443,7 +444,10 @@ void TfQZ_Mez::Timer1Timer() {
     }
     komentator_.PollSources200ms();
     LabelTime->setText(QTime::currentTime().toString("HH:mm:ss"));
-    LabelTime->adjustSize();
+    if (const int sirka = LabelTime->width(); LabelTime->sizeHint().width() != sirka) {
+        LabelTime->adjustSize();
+        RozmistiPopisky();
+    }
     zprava_.Tik();
     Obnov();
 }
@@ -607,25 +611,32 @@ void TfQZ_Mez::Obnov() {
     InfoVCili->setText(
         Q(KomentHlavni::TextVCili(komentator_.Zavod().PocetVCili, komentator_.PocetZavodniku())));
     InfoVCili->adjustSize();
-    InfoVCili->move(LabelZavod->x() - InfoVCili->width() - 4, 15);
+    RozmistiPopisky();
     if (tickHook_) {
         tickHook_();
     }
 }
 
 void TfQZ_Mez::FormResize() {
-    const int w = width();
     const int cw = centralWidget()->width();
     const int ch = centralWidget()->height();
-    MyInfo->setGeometry(10, 0, std::max(w - 210, 0), 14);
-    MyInfo2->setGeometry(10, 14, std::max(w - 210, 0), 14);
-    InfoPrint->setGeometry(10, 28, std::max(w - 210, 0), 14);
-    ErrorInfo->setGeometry(10, 42, std::max(w - 10, 0), 14);
-    LabelTime->move(w - 100, 0);
-    LabelZavod->move(w - 200, 0);
-    InfoVCili->move(LabelZavod->x() - InfoVCili->width() - 4, 15);
+    RozmistiPopisky();
     grid_->setGeometry(0, 60, cw, std::max(ch - 60, 0));
     RozvrhniMrizku();
+}
+
+void TfQZ_Mez::RozmistiPopisky() {
+    const int w = width();
+    ErrorInfo->setGeometry(10, 42, std::max(w - 10, 0), 14);
+    LabelTime->move(w - 100, 0);
+    // A longer race caption (English) moves left of the clock instead of running into it; the
+    // messages end before the captions.
+    LabelZavod->move(std::min(w - 200, LabelTime->x() - 6 - LabelZavod->width()), 0);
+    InfoVCili->move(LabelZavod->x() - InfoVCili->width() - 4, 15);
+    const int sirka = std::max(0, std::min(w - 210, InfoVCili->x() - 6 - 10));
+    MyInfo->setGeometry(10, 0, std::max(0, std::min(w - 210, LabelZavod->x() - 6 - 10)), 14);
+    MyInfo2->setGeometry(10, 14, sirka, 14);
+    InfoPrint->setGeometry(10, 28, sirka, 14);
 }
 
 void TfQZ_Mez::resizeEvent(QResizeEvent* event) {
@@ -706,7 +717,7 @@ std::string TfQZ_Mez::StateText() const {
                                            : m->objectName().toStdString();
     }
     s << "Dialog=" << dialog << "\n";
-    for (int r = 1; r < infoAll_.PocetRadku() && r <= 10; ++r) {
+    for (int r = 1; r < infoAll_.PocetRadku(); ++r) {
         s << "Row" << r << "=";
         const InfoAll::TRadek& row = infoAll_.Radek(r);
         for (int c = 0; c <= 12; ++c) {

@@ -130,6 +130,8 @@ private:
     void FormCreate();
     void FormClose();
     void FormResize();
+    // The status labels and captions above the grid, each clear of the others.
+    void RozmistiPopisky();
     void VytvorMenu();
     void Obnov();
     void VyberFont(const char* sekce, bool hlavni);

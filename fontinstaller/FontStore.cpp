@@ -3,13 +3,16 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <ft2build.h>
@@ -274,25 +277,48 @@ bool FontconfigStore::CopyFont(const fs::path& src, const fs::path& dest, std::s
 }
 
 bool FontconfigStore::Refresh(const fs::path& folder, std::string& reason) {
+    // A refresh that hangs must not keep the installation from ending: whether the font is
+    // installed is decided by fontconfig listing it, with or without a refreshed cache.
+    constexpr int kLimitSeconds = 10;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so that one left over is ended with whatever it started.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     std::string prog = "fc-cache";
     std::string dir = folder.string();
     char* argv[] = {prog.data(), dir.data(), nullptr};
     pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, "fc-cache", &actions, nullptr, argv, environ);
+    const int rc = ::posix_spawnp(&pid, "fc-cache", &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         reason = "fc-cache cannot be started: " + platform::ErrnoText(rc);
         return false;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
             reason = "fc-cache: " + platform::ErrnoText(errno);
             return false;
         }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            reason = "fc-cache " + dir + " did not finish within " + std::to_string(kLimitSeconds) +
+                     " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         reason = "fc-cache " + dir + " failed (status " +

@@ -22,6 +22,10 @@ std::string FailureText(const std::string& title, int stage) {
 
 } // namespace
 
+std::string RefreshWarning(const std::string& reason) {
+    return "The font cache was not refreshed: " + reason;
+}
+
 std::string FinishedText(const std::string& title) {
     return "Setup has finished installing " + title + " on your computer.";
 }
@@ -38,7 +42,7 @@ InstallResult InstallFonts(const InstallRequest& r, FontStore& store, InstallVie
     int stage = 1; // a failure before the copy pass is reported as one of copying
     const auto fail = [&](const std::string& reason) {
         return InstallResult{false, "Could not install",
-                             FailureText(r.title, stage) + "\n" + reason};
+                             FailureText(r.title, stage) + "\n" + reason, ""};
     };
 
     std::error_code ec;
@@ -108,8 +112,11 @@ InstallResult InstallFonts(const InstallRequest& r, FontStore& store, InstallVie
 
     stage = 2;
     std::string reason;
-    if (!store.Refresh(r.fontFolder, reason)) {
-        return fail(reason);
+    // The font system finds the fonts also without a refreshed cache: a refresh that fails is
+    // told, and the listing below decides.
+    std::string refresh;
+    if (!store.Refresh(r.fontFolder, refresh)) {
+        refresh = RefreshWarning(refresh);
     }
     for (size_t i = 0; i < r.fonts.size(); ++i) {
         if (!Checked(r, i)) {
@@ -124,7 +131,7 @@ InstallResult InstallFonts(const InstallRequest& r, FontStore& store, InstallVie
                             ", not " + r.fonts[i].face + ".");
             }
             return fail("The font system does not list " + r.fonts[i].face + " at " +
-                        dest.string() + ".");
+                        dest.string() + "." + (refresh.empty() ? "" : "\n" + refresh));
         }
     }
 
@@ -135,7 +142,7 @@ InstallResult InstallFonts(const InstallRequest& r, FontStore& store, InstallVie
             return fail(reason);
         }
     }
-    return {true, "Finished!", FinishedText(r.title)};
+    return {true, "Finished!", FinishedText(r.title), refresh};
 }
 
 } // namespace typorin

@@ -51,11 +51,14 @@ struct InstallResult {
     bool ok = false;
     std::string heading; // lblFinish
     std::string text;    // lblFinishText, with the reason on a line of its own after a failure
+    std::string warning; // after a success: what did not work though the fonts are installed
 };
 
 int HowManyFontCopy(const InstallRequest& request);
 InstallResult InstallFonts(const InstallRequest& request, FontStore& store, InstallView& view);
 
+// A warning that the font system's refresh failed, with its reason.
+std::string RefreshWarning(const std::string& reason);
 // lblFinishText after a success.
 std::string FinishedText(const std::string& title);
 

@@ -361,7 +361,8 @@ void frmMain::Install() {
     repaint();
     const InstallResult result = InstallFonts(r, store_, *this);
     lblFinish_->setText(Q(result.heading));
-    lblFinishText_->setText(Q(result.text));
+    lblFinishText_->setText(
+        Q(result.warning.empty() ? result.text : result.text + "\n\n" + result.warning));
     flow_.InstallDone(result.ok);
     Sync();
 }

@@ -170,6 +170,9 @@ int main(int argc, char** argv) {
         TerminalView view;
         const InstallResult result = InstallFonts(r, store, view);
         (result.ok ? std::cout : std::cerr) << Terminal(result.text) << '\n';
+        if (!result.warning.empty()) {
+            std::cerr << Terminal(result.warning) << '\n';
+        }
         return result.ok ? 0 : 1;
     }
     case Command::Wizard:

@@ -1,9 +1,10 @@
 // The line cutter gets whatever other programs append. However the bytes arrive in pieces, it
 // must cut the same lines, consume every byte it hands over, and, while no line is over-long,
-// cut exactly the lines that one read per line would.
+// cut exactly the lines that one read per line would of the bytes without their NULs.
 #include "CteniRadku.h"
 #include "fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(total <= whole.consumed);
     if (whole.longLines == 0) {
-        // One read per line, as a reference.
+        // One read per line, as a reference; NUL bytes are dropped as bytes.
+        std::string clean;
+        for (char c : bytes) {
+            if (c != '\0') {
+                clean += c;
+            }
+        }
+        const size_t nonNul =
+            whole.consumed -
+            static_cast<size_t>(std::count(
+                bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(whole.consumed), '\0'));
+        bytes = clean;
         size_t position = 0;
         size_t n = 0;
         for (;;) {
@@ -82,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(n < whole.lines.size() && whole.lines[n++] == window.substr(0, j));
             position += j;
         }
-        Check(n == whole.lines.size() && position == whole.consumed);
+        Check(n == whole.lines.size() && position == nonNul);
     }
     return 0;
 }

@@ -37,7 +37,8 @@ public:
                                     : i.data(Qt::BackgroundRole).value<QColor>());
         p->setPen(vybrany ? o.palette.color(QPalette::HighlightedText) : QColor(Qt::black));
         p->drawText(o.rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    i.data(Qt::DisplayRole).toString());
+                    TfMezicasy::TextVBunce(o.fontMetrics, i.data(Qt::DisplayRole).toString(),
+                                           o.rect.width()));
     }
 };
 
@@ -139,6 +140,7 @@ void TfMezicasy::NastavPismo(const QFont& font) {
     if (grid_->font() != font) {
         grid_->setFont(font);
     }
+    PrizpusobOkno(); // the number columns follow the font
     const int vyska = 2 * std::max(1, font.pointSize() > 0 ? font.pointSize() : font.pixelSize());
     if (grid_->verticalHeader()->defaultSectionSize() != vyska) {
         grid_->verticalHeader()->setMinimumSectionSize(1);
@@ -164,6 +166,19 @@ void TfMezicasy::NastavSloupce(int druhZavodu, bool maStartCisla) {
 
 void TfMezicasy::Napln(const std::vector<KategOkna::TRadek>& radky) {
     model_->Nastav(radky);
+    PrizpusobOkno(); // a longer number may have come
+}
+
+QString TfMezicasy::TextVBunce(const QFontMetrics& fm, const QString& text, int sirkaBunky) {
+    // The text starts 2 pixels in; what does not fit ends in an ellipsis, so a cut name or
+    // number never passes for a whole one.
+    return fm.elidedText(text, Qt::ElideRight, std::max(0, sirkaBunky - 2));
+}
+
+QString TfMezicasy::TextBunky(int radek, int sloupec) const {
+    return TextVBunce(grid_->fontMetrics(),
+                      model_->data(model_->index(radek, sloupec), Qt::DisplayRole).toString(),
+                      grid_->columnWidth(sloupec));
 }
 
 void TfMezicasy::Prekresli() {
@@ -202,7 +217,17 @@ void TfMezicasy::resizeEvent(QResizeEvent* e) {
 void TfMezicasy::PrizpusobOkno() {
     label_->move(std::max(0, (width() - label_->width()) / 2), 3);
     grid_->setGeometry(0, 30, width(), std::max(0, height() - 30));
-    const auto sirky = KategOkna::SirkySloupcu(druh_, maStartCisla_, grid_->width());
+    // The widest text of each column, with the 2 pixels before it and a little room.
+    std::array<int, KategOkna::kSloupcu> potreba{};
+    const QFontMetrics fm = grid_->fontMetrics();
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        for (int c = 0; c < KategOkna::kSloupcu; ++c) {
+            const QString t = model_->data(model_->index(r, c), Qt::DisplayRole).toString();
+            auto& p = potreba[static_cast<size_t>(c)];
+            p = std::max(p, t.isEmpty() ? 0 : fm.horizontalAdvance(t) + 5);
+        }
+    }
+    const auto sirky = KategOkna::SirkySloupcu(druh_, maStartCisla_, grid_->width(), &potreba);
     for (int c = 0; c < KategOkna::kSloupcu; ++c) {
         const int s = sirky[static_cast<size_t>(c)];
         grid_->setColumnHidden(c, s == 0);

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +55,11 @@ public:
     void NastavPismo(const QFont& font);
     // The program ends: the window closes for good, its open flag kept for the next start.
     void ZavriNadobro();
+
+    // The text a cell of that width shows: cut with an ellipsis where it does not fit.
+    static QString TextVBunce(const QFontMetrics& fm, const QString& text, int sirkaBunky);
+    // What the cell shows now.
+    QString TextBunky(int radek, int sloupec) const;
 
     QTableView* Mrizka() const { return grid_; }
     TMezicasyModel* Model() const { return model_; }

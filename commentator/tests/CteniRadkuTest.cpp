@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace CteniRadku;
@@ -103,15 +104,28 @@ TEST(CteniRadku, BlocksCutTheSameLinesAsOneReadPerLine) {
     }
 }
 
-TEST(CteniRadku, OverLongLineIsDroppedUpToItsTerminatorAndReported) {
-    const std::string data = "a\r\n" + std::string(5000, 'y') + "\r\n\r\nb\r\n" +
-                             std::string(MaxLine + 1, 'z') + "\nc\n";
-    for (size_t piece : {size_t{3}, size_t{1000}, size_t{65536}}) {
-        size_t consumed = 0;
-        const Collected got = CutInPieces(data, piece, consumed);
-        EXPECT_EQ(got.lines, (std::vector<std::string>{"a\r\n", "b\r\n", "c\n"}));
-        EXPECT_EQ(got.longAt, (std::vector<int64_t>{3, 5000 + 3 + 4 + 3}));
-        EXPECT_EQ(consumed, data.size());
+// An over-long line is dropped up to its terminator and reported; a crashed writer's zero fill
+// is dropped byte by byte, whatever its length, and costs no line.
+TEST(CteniRadku, OverLongLinesAndZeroFill) {
+    const std::string nul(4096, '\0');
+    for (const auto& [data, lines, longAt] :
+         {std::tuple{"a\r\n" + std::string(5000, 'y') + "\r\n\r\nb\r\n" +
+                         std::string(MaxLine + 1, 'z') + "\nc\n",
+                     std::vector<std::string>{"a\r\n", "b\r\n", "c\n"},
+                     std::vector<int64_t>{3, 5000 + 3 + 4 + 3}},
+          {"a\r\n" + nul + "b\r\nc\r\n" + nul, std::vector<std::string>{"a\r\n", "b\r\n", "c\r\n"},
+           std::vector<int64_t>{}},
+          {"a\r\nb" + nul + "c\r\n" + nul + std::string(MaxLine + 1, 'z') + "\nd\n",
+           std::vector<std::string>{"a\r\n", "bc\r\n", "d\n"},
+           std::vector<int64_t>{3 + 4096 + 4 + 4096}}}) {
+        for (size_t piece : {size_t{3}, size_t{1000}, size_t{65536}}) {
+            SCOPED_TRACE(piece);
+            size_t consumed = 0;
+            const Collected got = CutInPieces(data, piece, consumed);
+            EXPECT_EQ(got.lines, lines);
+            EXPECT_EQ(got.longAt, longAt);
+            EXPECT_EQ(consumed, data.size());
+        }
     }
 }
 
@@ -170,31 +184,48 @@ TEST(CteniRadku, FileTailAcrossPollsRewindMissingFileAndHandles) {
     ReadAppended(file, whole, c.Out(), true);
     EXPECT_EQ(c.lines, (std::vector<std::string>{"a\r\n", "last"}));
 
+    // One descriptor a source, kept until the next poll or the source's end.
+    EXPECT_EQ(OpenHandles(), handles + 2);
+    state = TStavCteni{};
+    whole = TStavCteni{};
     EXPECT_EQ(OpenHandles(), handles);
 }
 
 // A file replaced under the reader, another file renamed over it even with the bytes read, is
 // read again from its start (the caller forgets its chip memory on the rewind); a rewrite in
-// place that keeps every byte read goes on where it was.
+// place that keeps every byte read goes on where it was. A file renamed away (rotated) is first
+// read to its end: the line appended just before the rename counts.
 TEST(CteniRadku, ReplacedFileIsReadFromItsStart) {
     const std::string old = "1;10:00;31\r\n22;10:01;31\r\n";
     const std::string shifted = "1;10:00;31\r\n2;10:01;31\r\n99;10:31;1\r\n";
     const std::vector<std::string> all = {"1;10:00;31\r\n", "2;10:01;31\r\n", "99;10:31;1\r\n"};
-    for (const auto& [renamedOver, now, rewinds, lines] :
-         {std::tuple{true, shifted, 1, all},
-          {true, old + "4;10:03;31\r\n", 1,
+    enum Zmena { RenamedOver, InPlace, Rotated, RotatedNoneYet };
+    for (const auto& [zmena, now, rewinds, lines] :
+         {std::tuple{RenamedOver, shifted, 1, all},
+          {RenamedOver, old + "4;10:03;31\r\n", 1,
            std::vector<std::string>{"1;10:00;31\r\n", "22;10:01;31\r\n", "4;10:03;31\r\n"}},
-          {false, shifted, 1, all},
-          {false, old + "4;10:03;31\r\n", 0, std::vector<std::string>{"4;10:03;31\r\n"}}}) {
+          {InPlace, shifted, 1, all},
+          {InPlace, old + "4;10:03;31\r\n", 0, std::vector<std::string>{"4;10:03;31\r\n"}},
+          {Rotated, std::string("5;10:05;31\r\n"), 1,
+           std::vector<std::string>{"4;10:04;31\r\n", "5;10:05;31\r\n"}},
+          {RotatedNoneYet, std::string(), 0, std::vector<std::string>{"4;10:04;31\r\n"}}}) {
         SCOPED_TRACE(now);
         TempDir dir;
         const auto file = dir / "Cil00071.csv";
         WriteBytes(file, old);
         TStavCteni state;
         ReadAppended(file, state, Collected().Out());
-        WriteBytes(renamedOver ? dir / "new.csv" : file, now);
-        if (renamedOver) {
-            std::filesystem::rename(dir / "new.csv", file);
+        if (zmena == Rotated || zmena == RotatedNoneYet) {
+            Append(file, "4;10:04;31\r\n");
+            std::filesystem::rename(file, dir / "Cil00071.1");
+            if (zmena == Rotated) {
+                WriteBytes(file, now);
+            }
+        } else {
+            WriteBytes(zmena == RenamedOver ? dir / "new.csv" : file, now);
+            if (zmena == RenamedOver) {
+                std::filesystem::rename(dir / "new.csv", file);
+            }
         }
         Collected got;
         ReadAppended(file, state, got.Out());

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTableView>
@@ -119,6 +120,13 @@ TEST_F(HlasvelFormTest, StartsWithoutSettingsAndStoresThemAtClose) {
     TfQZ_Mez again(Volby());
     EXPECT_EQ(again.Polozka("mnuZavod")->text().toStdString(), "&Parameters");
     EXPECT_EQ(again.windowTitle().toStdString(), "Orienteering - program for speaker");
+    // The longer English race caption keeps clear of the clock, and the messages of both.
+    again.resize(900, 600);
+    again.Timer1Timer();
+    const auto r = [&](const char* n) { return again.findChild<QLabel*>(n)->geometry(); };
+    EXPECT_FALSE(r("LabelZavod").intersects(r("LabelTime")));
+    EXPECT_FALSE(r("LabelZavod").intersects(r("MyInfo")));
+    EXPECT_FALSE(r("InfoVCili").intersects(r("MyInfo2")));
 }
 
 TEST_F(HlasvelFormTest, GridColoursAndClicks) {

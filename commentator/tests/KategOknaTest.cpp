@@ -155,16 +155,24 @@ TEST_F(KategOknaTest, CaptionsWidthsAndColours) {
     SI_Typ::Language = 1;
     EXPECT_EQ(Titulek(k, 2), "D21  2. split/ finish");
 
+    // Number columns take the width their widest text needs from the name column, then the
+    // registration column (not below 24), which may then take what it needs from the name column
+    // down to half of it; hidden columns stay hidden.
     struct Case {
         int druh;
         bool bib;
         std::array<int, kSloupcu> w;
+        std::array<int, kSloupcu> potreba = {};
     };
-    for (const Case& c : {Case{0, false, {7, 45, 0, 12, 0, 0, 17, 19, 0, 0}},
-                          Case{0, true, {7, 37, 8, 12, 0, 0, 17, 19, 0, 0}},
-                          Case{1, true, {6, 25, 8, 11, 13, 12, 13, 12, 0, 0}},
-                          Case{2, false, {7, 40, 8, 12, 17, 16, 0, 0, 0, 0}}}) {
-        EXPECT_EQ(SirkySloupcu(c.druh, c.bib, 115), c.w) << c.druh << c.bib;
+    for (const Case& c :
+         {Case{0, false, {7, 45, 0, 12, 0, 0, 17, 19, 0, 0}},
+          Case{0, true, {7, 37, 8, 12, 0, 0, 17, 19, 0, 0}},
+          Case{1, true, {6, 25, 8, 11, 13, 12, 13, 12, 0, 0}},
+          Case{2, false, {7, 40, 8, 12, 17, 16, 0, 0, 0, 0}},
+          Case{0, true, {7, 24, 12, 21, 0, 0, 17, 19, 0, 0}, {0, 99, 12, 99, 50, 50, 0, 0, 9, 0}},
+          Case{
+              1, true, {10, 24, 20, 11, 13, 12, 13, 12, 0, 0}, {10, 0, 20, 0, 0, 0, 0, 0, 0, 0}}}) {
+        EXPECT_EQ(SirkySloupcu(c.druh, c.bib, 115, &c.potreba), c.w) << c.druh << c.bib;
     }
     for (int w : SirkySloupcu(1, true, 3)) {
         EXPECT_EQ(w, 0);

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -324,16 +327,19 @@ TEST_F(Komentator, InfoBoardLineOnceTheChipIsKnown) {
 }
 
 // After a start and after a change of stage, punches wait until the race they came for is
-// loaded, from the export or the local copy, and are then processed once.
+// loaded, from the export or the local copy, and are then processed once; those read before
+// the change are processed for their own stage.
 TEST_F(Komentator, PunchesWaitForTheirRace) {
     struct Case {
         const char* name;
         bool stageChange; // else the first start, the export not yet taken
         bool neznameCipy;
+        bool readBeforeChange; // a stage-1 punch read, not yet processed, at the change
         std::vector<std::string> info;
     } cases[] = {
-        {"stage changed through the link", true, false, {"00:10:00;1;"}},
-        {"first start, race running", false, true, {"00:05:00;1;", "00:06:00;2;"}},
+        {"stage changed through the link", true, false, false, {"00:10:00;1;"}},
+        {"stage changed while punches stream", true, false, true, {"00:05:00;1;", "00:10:00;1;"}},
+        {"first start, race running", false, true, false, {"00:05:00;1;", "00:06:00;2;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +350,10 @@ TEST_F(Komentator, PunchesWaitForTheirRace) {
         if (c.stageChange) {
             WriteBytes(dir / "Ravlin/exm00121.dat", Export({{"H21", 101, "1", {31, 1}}}));
             Nacti();
+            if (c.readBeforeChange) {
+                WriteBytes(mez, "101;10:05:00,00;31;0\r\n");
+                k->PollSources200ms();
+            }
             // What the link does on a new stage; the main form then polls the competitors.
             SI_Typ::Etapa = 2;
             k->Zdroje().Zavodnici().DropCategories = true;
@@ -363,4 +373,43 @@ TEST_F(Komentator, PunchesWaitForTheirRace) {
         k->ProcessPunches1s();
         EXPECT_EQ(InfoTab(), c.info);
     }
+}
+
+// While the own copy cannot grow (no room: here a file size limit), a reload keeps the punches
+// it does not hold yet: the finish count and the splits stay right, and the copy is completed
+// once it can grow.
+TEST_F(Komentator, PlacesHoldWhileTheCopyCannotGrow) {
+    WriteBytes(dir / "Ravlin/Exm00121.DAT",
+               Export({{"H21", 101, "1", {31, 1}}, {"H21", 102, "2", {31, 1}}}));
+    const fs::path mez = dir / "Ravlin/Koment/Mez1.csv";
+    WriteBytes(mez, "101;10:20:00,00;1;0\r\n");
+    Enable(1, mez);
+    Nacti();
+    k->PollSources200ms();
+    k->ProcessPunches1s();
+    const auto copy = fs::file_size(data / "MezE1.dat");
+    std::ofstream(mez, std::ios::app) << "102;10:21:00,00;1;0\r\n";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(copy);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    k->PollSources200ms();
+    k->ProcessPunches1s();
+    for (int reload = 0; reload < 2; ++reload) {
+        k->PollCompetitors();
+        k->ProcessPunches1s();
+        EXPECT_EQ(k->Zavod().PocetVCili, 2) << reload;
+        EXPECT_EQ(Splits().at(102), Ms({0, 21 * 60000})) << reload;
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_EQ(fs::file_size(data / "MezE1.dat"), copy);
+    k->ProcessPunches1s();
+    k->PollCompetitors();
+    k->ProcessPunches1s();
+    EXPECT_EQ(k->Zavod().PocetVCili, 2);
+    const std::string now = ReadBytes(data / "MezE1.dat");
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2) << now;
 }

@@ -142,11 +142,14 @@ TEST_F(Nacteni, ExportMissingHalfWrittenOrPartialKeepsThePreviousCopy) {
         "Reading 2 categories, 2 competitors - no actual data, only local copy from " +
         NacteniZavodu::DatumCasText(copyDate);
 
-    // A record and a half: the export is being written; the previous copy serves.
+    // A record and a half: the export is being written, or stands still torn (its writer
+    // died); the previous copy serves either way.
     WriteBytes(exportFile, whole + whole.substr(0, 500));
-    EXPECT_TRUE(Nacti().Loaded);
-    EXPECT_EQ(zpravy, std::vector<std::string>{onlyCopy});
-    EXPECT_EQ(ReadBytes(copy), whole);
+    for (int look = 0; look < 2; ++look) {
+        EXPECT_TRUE(Nacti().Loaded);
+        EXPECT_EQ(zpravy, std::vector<std::string>{onlyCopy});
+        EXPECT_EQ(ReadBytes(copy), whole);
+    }
 
     fs::remove(exportFile);
     EXPECT_TRUE(Nacti().Loaded);

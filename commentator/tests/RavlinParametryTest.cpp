@@ -287,6 +287,9 @@ TEST(KomentHlavni, SettingsWithoutAFileAndStart00) {
     EXPECT_EQ(z.Text(), "x");
     z.Tik();
     EXPECT_EQ(z.Text(), "") << "gone on the 51st tick";
+    z.Nastav("Cannot write to file a: No space left on device");
+    z.Nastav("Reading 2 categories");
+    EXPECT_EQ(z.Text(), "Cannot write to file a: No space left on device; Reading 2 categories");
     SI_Typ::ResetGlobals();
     Koment::ResetNastaveni();
 }

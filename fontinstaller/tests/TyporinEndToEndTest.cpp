@@ -6,12 +6,14 @@
 #include "FontPackage.h"
 #include "TestFonts.h"
 
+#include "testsupport/FaultSweep.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -175,16 +177,62 @@ TEST_F(Typorin, DamagedFontIsAPackageError) {
     }
 }
 
-// A font folder that cannot be made fails with the copy text and the reason (root passes
-// every permission check, so the folder's place is taken by a file).
-TEST_F(Typorin, FontFolderThatIsAFileFails) {
-    WriteBytes(dir / "data" / "fonts", "not a folder");
-    EXPECT_EQ(Run(TYPORIN_PATH, {"/I"}), 1);
-    EXPECT_TRUE(Has(Err(), "Setup could not finish installing VaZevo2004 on your computer. "
-                           "Permission denied to copy fonts.\n"))
-        << Err();
-    EXPECT_TRUE(Has(Err(), (dir / "data" / "fonts").string())) << Err();
-    EXPECT_TRUE(TempIsEmpty());
+// /I tells every failure with its stage's text and the reason, and counts the font installed
+// exactly when a fresh fontconfig lists it: a font folder that cannot be made fails (root passes
+// every permission check, so the folder's place is taken by a file); a refresh of the font system
+// that fails, cannot start or never returns is a warning with its reason, as the font is listed
+// all the same.
+TEST_F(Typorin, SilentInstallTellsFailuresAndRefreshWarnings) {
+    struct Row {
+        const char* what;
+        const char* fcCache; // the refresh on PATH; nullptr: none there
+        int exit;
+        std::vector<std::string> told;
+    };
+    const std::string fails = "Setup could not finish installing VaZevo2004 on your computer. ";
+    const std::string done = "Setup has finished installing VaZevo2004 on your computer.\n";
+    const std::vector<Row> rows = {
+        {"font folder is a file",
+         "#!/bin/sh\nexec /usr/bin/fc-cache \"$@\"\n",
+         1,
+         {fails + "Permission denied to copy fonts.\n", (dir / "data" / "fonts").string()}},
+        {"refresh fails",
+         "#!/bin/sh\necho 'cache folder is read-only' >&2\nexit 3\n",
+         0,
+         {done, "fc-cache " + (dir / "data" / "fonts").string() + " failed (status 3)"}},
+        {"refresh missing",
+         nullptr,
+         0,
+         {done, "fc-cache cannot be started: No such file or directory"}},
+        {"refresh never returns",
+         "#!/bin/sh\nexec /usr/bin/sleep 600\n",
+         0,
+         {done, "fc-cache " + (dir / "data" / "fonts").string() + " did not finish within"}},
+    };
+    const fs::path stub = dir / "stub";
+    fs::create_directories(stub);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        fs::remove(stub / "fc-cache");
+        if (r.fcCache != nullptr) {
+            WriteBytes(stub / "fc-cache", r.fcCache);
+            fs::permissions(stub / "fc-cache", fs::perms::owner_all);
+        }
+        if (std::string(r.what) == "font folder is a file") {
+            WriteBytes(dir / "data" / "fonts", "not a folder");
+        }
+        EXPECT_EQ(Run(TYPORIN_PATH, {"/I"}, {"PATH=" + stub.string()}), r.exit) << Err();
+        for (const std::string& text : r.told) {
+            EXPECT_TRUE(Has(Out() + Err(), text)) << text << "\n" << Out() << Err();
+        }
+        EXPECT_TRUE(TempIsEmpty());
+        if (r.exit == 0) {
+            ASSERT_EQ(Run("fc-list", {"--format", "%{file}|%{family}\n"}), 0) << Err();
+            EXPECT_TRUE(Has(Out(), installed.string() + "|QZ-Davovazedi04\n")) << Out();
+        }
+    }
 }
 
 // The extracted files stay in a private folder until Typorin ends, also by a signal: here one
@@ -209,6 +257,75 @@ TEST_F(Typorin, EndedBySignalLeavesNoFiles) {
         EXPECT_TRUE(TempIsEmpty()) << "signal " << sig;
     }
 }
+
+#if defined(IOFAULT_PATH)
+class TyporinSweep : public Typorin {};
+
+// /I with each file step in the font folder and the temporary folder failing once, and killed
+// just before and just after each: "finished" only when a fresh fontconfig lists the family at
+// the file; no half font is ever listed; every failure is told with its reason; a killed
+// install, run again, finishes.
+TEST_F(TyporinSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
+    const std::string font = ReadBytes(TYPORIN_FONT);
+    const fs::path fonts = dir / "data" / "fonts";
+    const std::string done = "Setup has finished installing VaZevo2004 on your computer.\n";
+    testsupport::IoFault fault{fonts.string() + ":" + (dir / "tmp").string(), dir / "io.log"};
+    const auto fresh = [&] {
+        for (const char* d : {"data", "tmp", "fccache"}) {
+            fs::remove_all(dir / d);
+            fs::create_directories(dir / d);
+        }
+        fs::remove(fault.log);
+        fs::remove(fault.log.string() + ".count");
+    };
+    // What a fresh fontconfig lists in the font folder, each listed file whole.
+    const auto listed = [&](std::string& broken) {
+        EXPECT_EQ(Run("fc-list", {"--format", "%{file}|%{family}\n"}), 0) << Err();
+        bool found = false;
+        std::istringstream lines(Out());
+        for (std::string line; std::getline(lines, line);) {
+            const fs::path file = line.substr(0, line.find('|'));
+            if (file.parent_path() != fonts) {
+                continue;
+            }
+            if (file != installed || ReadBytes(file) != font) {
+                broken += " half font listed: " + line + ";";
+            }
+            found = found || line == installed.string() + "|QZ-Davovazedi04";
+        }
+        return found;
+    };
+    fresh();
+    ASSERT_EQ(Run(TYPORIN_PATH, {"/I"}, fault.Env()), 0) << Err();
+    const std::vector<testsupport::IoStep> clean = testsupport::ReadIoLog(fault.log);
+    ASSERT_FALSE(clean.empty());
+
+    const auto broken = testsupport::Sweep("Typorin", clean, [&](const testsupport::SweepCase& c) {
+        fresh();
+        testsupport::IoFault f = fault;
+        f.step = c.step;
+        f.mode = c.mode;
+        f.err = c.err;
+        const int exit = Run(TYPORIN_PATH, {"/I"}, f.Env());
+        const std::string out = Out(), err = Err();
+        std::string broken;
+        const bool isListed = listed(broken);
+        if (exit == 0 && !(Has(out, done) && isListed)) {
+            broken += " finished, yet not listed;";
+        } else if (exit == 1 && !Has(err, std::strerror(c.err))) {
+            broken += " failure not told with its reason: " + err + ";";
+        } else if (exit == 128 + SIGKILL) {
+            if (Run(TYPORIN_PATH, {"/I"}) != 0 || !listed(broken)) {
+                broken += " run again after the kill, it does not finish: " + Err() + ";";
+            }
+        } else if (exit != 0 && exit != 1) {
+            broken += " ended with " + std::to_string(exit) + ": " + err + ";";
+        }
+        return broken;
+    });
+    EXPECT_TRUE(broken.empty()) << ::testing::PrintToString(broken);
+}
+#endif
 
 #if defined(CARDVANE_PATH)
 // Cardvane without the font beside it prints a control-description file into a PDF that

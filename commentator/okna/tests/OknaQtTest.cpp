@@ -81,7 +81,7 @@ TEST_F(OknaQtTest, CategoryWindowShowsColouredRowsAndHidesOnClose) {
     EXPECT_TRUE(g->isColumnHidden(2) && g->isColumnHidden(8) && g->isColumnHidden(9));
     EXPECT_EQ(g->columnWidth(1), 173); // 0.45 x (400 - 15)
     w->resize(266, 500);               // a narrow rotation tile: the columns still fit
-    EXPECT_EQ(g->columnWidth(0), 18);
+    EXPECT_GE(g->columnWidth(0), 18);
     EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
     auto* m = w->Model();
     ASSERT_EQ(m->rowCount(), 2);
@@ -98,6 +98,33 @@ TEST_F(OknaQtTest, CategoryWindowShowsColouredRowsAndHidesOnClose) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(k.OknoOtevreno[1]);
     EXPECT_FALSE(kategIni.ReadBool("MEZ_D21", "1", true));
+
+    // A narrow rotation tile: every number whole, a name too long for its column cut with an
+    // ellipsis, and the columns still fit.
+    Mezicasy::TKateg1& h = zavod.AddKateg("H21");
+    for (int i = 0; i < 2; ++i) {
+        TZavodnikData d = Comp("H21", 10 + i, 5.00 + 3 * i);
+        d.StartCislo = i == 0 ? "111" : "7";
+        d.Jmeno = "Pokorná Anna Marie";
+        zavod.AddZavodnik(h, d);
+    }
+    h.OknoOtevreno[1] = true;
+    okna.ObnovOkna();
+    auto* t = dynamic_cast<TfMezicasy*>(okna.Okno("H21", 1));
+    ASSERT_NE(t, nullptr);
+    t->resize(266, 500);
+    const QFontMetrics fm = t->Mrizka()->fontMetrics();
+    for (int c : {0, 2, 6, 7}) {
+        const QString text = t->Model()->data(t->Model()->index(1, c), Qt::DisplayRole).toString();
+        EXPECT_GE(t->Mrizka()->columnWidth(c), fm.horizontalAdvance(text) + 2) << c;
+        EXPECT_EQ(t->TextBunky(1, c), text) << c;
+    }
+    EXPECT_EQ(t->TextBunky(0, 2), "111");
+    const QString jmeno = t->TextBunky(0, 1);
+    EXPECT_TRUE(jmeno.endsWith(QChar(0x2026)) &&
+                QString("Pokorná Anna Marie").startsWith(jmeno.chopped(1)))
+        << jmeno.toStdString();
+    EXPECT_FALSE(t->Mrizka()->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(OknaQtTest, ChoiceDialogsWorkOnNamesAndStoreEachClick) {
