@@ -222,6 +222,9 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
 
     Poll(); // seen once: its writer may not be done
     EXPECT_TRUE(vlozene.empty());
+    Poll(); // its last line has no end: waited for longer, as a writer paused mid-line
+    EXPECT_TRUE(vlozene.empty());
+    clock.Advance(platform::StableFileCheck::kCutLineMs);
     Poll();
     EXPECT_EQ(Casy(), (std::vector<std::string>{"10:20:00.000", "10:21:00.000"}));
     EXPECT_TRUE(fs::exists(folder / "a.b.ok"));
@@ -286,7 +289,8 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         Zdroj zdroj;
         std::string first, then;
         SlowWriter::Way way;
-        std::string next, later; // taken at the two polls after the change
+        std::string next, later;                // taken at the two polls after the change
+        std::optional<std::string> second = {}; // taken at the second look, when not the first
     };
     const std::vector<Row> rows = {
         {"export half written", Export, x + x, y, ByName, x + x, y},
@@ -295,9 +299,11 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, "a\r\n", "a\r\nb"},
         {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, "a\r\n", "b\r\n"},
         {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, "",
-         "10:21:00.000"},
+         "10:21:00.000 158"},
         {"renamed over while processed, .ok taken", RucniMaOk, r1, r2, RenamedOver, "",
-         "10:21:00.000"},
+         "10:21:00.000 158"},
+        {"manual file cut inside a bib is waited for", Rucni, r1.substr(0, r1.size() - 3), r1,
+         InPlace, "", "10:20:00.000 157", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -325,9 +331,12 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
             std::string name;
             zdroje->Zavodnici().KopirujZavodniky(name);
             zdroje->RefreshExtFileCopies();
-            const auto c = Casy();
+            const std::string c = vlozene.empty() ? ""
+                                                  : vlozene[0].rec.Cas + " " +
+                                                        std::to_string(vlozene[0].rec.StartCislo);
+            vlozene.clear();
             return row.zdroj >= Rucni
-                       ? (c.empty() ? "" : c[0])
+                       ? c
                        : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE0.dat"
                                                             : "Data/ExtFile/Racom.txt"));
         };
@@ -335,7 +344,8 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
         // A manual file changes while its punch is filed, the others once they were taken.
         behemZaznamu = write;
-        EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
+        EXPECT_EQ(taken(),
+                  row.second.value_or(row.zdroj >= Rucni ? "10:20:00.000 157" : row.first));
         if (std::exchange(behemZaznamu, nullptr)) {
             write();
         }
