@@ -250,6 +250,10 @@ Cteni NactiZavodnikyText(std::string_view bytes) {
             nove.push_back(std::move(z));
         }
     }
+    if (!cely && nove.empty()) {
+        // An answer names runners asked for: without one, Ravlin has not finished writing it.
+        return Cteni::Neuplna;
+    }
     if (cely) {
         std::fill(Zavodnici.begin(), Zavodnici.end(), TZavodnik{});
         MaxID = 0;
