@@ -8,8 +8,10 @@
 
 #include <array>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -291,6 +293,7 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         SlowWriter::Way way;
         std::string next, later;                // taken at the two polls after the change
         std::optional<std::string> second = {}; // taken at the second look, when not the first
+        bool held = false; // its writer keeps the file open until it writes the change
     };
     const std::vector<Row> rows = {
         {"export half written", Export, x + x, y, ByName, x + x, y},
@@ -304,6 +307,8 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
          "10:21:00.000 158"},
         {"manual file cut inside a bib is waited for", Rucni, r1.substr(0, r1.size() - 3), r1,
          InPlace, "", "10:20:00.000 157", ""},
+        {"manual file held open by its writer at a line end", Rucni, r1, r1 + r2, InPlace, "",
+         "10:20:00.000 157", "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -320,7 +325,11 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         Enable(6, d / "alge");
         const fs::path file = d / std::array{"Ravlin/exm00000.dat", "racom.txt", "alge/a.dat",
                                              "alge/a.dat"}[row.zdroj];
+        int writer = -1;
         const auto write = [&] {
+            if (writer >= 0) {
+                ::close(std::exchange(writer, -1));
+            }
             const auto t = fs::last_write_time(file);
             SlowWriter(file, row.then, {.way = row.way, .pieces = 1}, clock).Finish();
             // A later time than the first write's, which may share its clock tick.
@@ -341,6 +350,9 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
                                                             : "Data/ExtFile/Racom.txt"));
         };
         WriteBytes(file, row.first);
+        if (row.held) {
+            writer = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        }
         EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
         // A manual file changes while its punch is filed, the others once they were taken.
         behemZaznamu = write;
