@@ -489,7 +489,7 @@ bool RenameIfUnchanged(const fs::path& from, const fs::path& to, const FileLook&
     return true;
 }
 
-bool StableFileCheck::IsStable(const fs::path& file) {
+bool StableFileCheck::IsStable(const fs::path& file, Ends ends) {
     const auto look = LookAt(file);
     if (!look) {
         seen_.erase(file);
@@ -503,7 +503,7 @@ bool StableFileCheck::IsStable(const fs::path& file) {
     }
     Seen& seen = it->second;
     int64_t quietMs = kQuietMs;
-    if (ends_ == Ends::LineEnd && !EndsWithLineEnd(file, look->size)) {
+    if (ends == Ends::LineEnd && !EndsWithLineEnd(file, look->size)) {
         quietMs = kCutLineMs;
     }
     seen.stable = look->size > 0 && nowMs - seen.sinceMs >= quietMs;

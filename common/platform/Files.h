@@ -134,7 +134,9 @@ public:
         : ends_(ends), writer_(writer) {}
 
     // True when the file may be read now. The look it judged is StableLook's.
-    bool IsStable(const std::filesystem::path& file);
+    bool IsStable(const std::filesystem::path& file) { return IsStable(file, ends_); }
+    // The same for a folder of two formats: this file's own.
+    bool IsStable(const std::filesystem::path& file, Ends ends);
     // When a file looked at but not yet judged stable is next worth a look (monotonic ms): its
     // quiet period over, so the caller looks again then rather than a whole poll later. Only
     // files whose names match the mask count; nothing when none waits.
