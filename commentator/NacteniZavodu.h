@@ -32,7 +32,7 @@ std::filesystem::path LocalCopy(const std::filesystem::path& dataFolder);
 
 // What the competitor source remembers of the export from one poll to the next.
 struct TStavExportu {
-    platform::StableFileCheck Pohledy;
+    platform::StableFileCheck Pohledy{platform::StableFileCheck::Ends::Any}; // 341-byte records
     // Seen but not taken, as it had changed since the previous look: it is looked at again.
     bool Ceka = false;
     int64_t Pohled = 0; // monotonic ms of the last look

@@ -224,7 +224,7 @@ int TVstupniSoubor::NactiData() {
         const bool alge = Kind != 3;
         // Looked at on every poll, so the local copy (ObnovKopii) waits only for a quiet
         // period of the source, not for one of the read interval.
-        stable_.IsStable(Cesta());
+        source_.IsStable(Cesta());
         if (ReadFile({}, alge) == OpenFailed && ReplayPending) {
             // The source is out of reach at start-up: take in what the last copy of it held,
             // once; the source itself is then read from its start when it is back.
@@ -347,13 +347,13 @@ void TVstupniSoubor::ObnovKopii(const fs::path& folder) {
     // Once it stood still, judged by the source's look, not its size: one rewritten in place or
     // renamed over with the same size is copied again. Written under a temporary name and
     // renamed: a copy is whole or the previous one.
-    if (stable_.CopyHolds(source, folder / ext)) {
+    if (source_.CopyHolds(source, folder / ext)) {
         return;
     }
     std::string bytes;
-    if (stable_.ReadStable(source, bytes, nullptr) &&
+    if (source_.ReadStable(source, bytes, nullptr) &&
         platform::WriteFileAtomic(folder / ext, bytes, nullptr)) {
-        stable_.MarkTaken(source);
+        source_.MarkTaken(source);
     }
 }
 

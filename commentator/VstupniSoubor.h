@@ -110,8 +110,12 @@ private:
 
     TVstupniNapojeni& napojeni_;
     TVstupniSoubory* skupina_;
-    // The hand-made files of kind 6; the source itself for the local copy of kinds 3, 5, 7.
+    // The hand-made files of kind 6, lines each ended.
     platform::StableFileCheck stable_;
+    // The source itself for the local copy of kinds 3, 5, 7: its writer may keep it open all
+    // race, appending punches.
+    platform::StableFileCheck source_{platform::StableFileCheck::Ends::Any,
+                                      platform::StableFileCheck::Writer::KeepsOpen};
     // Hand-made files that could be neither read, renamed nor deleted, as they looked then:
     // they are left alone until they change.
     std::map<std::filesystem::path, platform::FileLook> stuck_;

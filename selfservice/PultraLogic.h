@@ -98,6 +98,8 @@ public:
     const std::string& ChybaText() const { return chyba_; }
     // Whether a file was taken at least once.
     bool Nacteno() const { return nacteno_; }
+    // When the file seen changed is next worth a look: its quiet period over (monotonic ms).
+    std::optional<int64_t> DalsiPohledMs() const { return klid_.NextLookMs(); }
 
 private:
     std::string info_;

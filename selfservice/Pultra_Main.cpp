@@ -332,9 +332,6 @@ void TPultra_Main::NactiParamRavlin() {
         NovyZavodFormy();
         ZpracujData();
     }
-    if (v != TCteniInf::Vysledek::Nic) {
-        infNacten_ = infNacten_ || inf_.Nacteno();
-    }
     if (v == TCteniInf::Vysledek::Prevzato) {
         PrepocitejTlacitka();
     }
@@ -499,16 +496,20 @@ void TPultra_Main::TimerParamRavlinTimer() {
 
 void TPultra_Main::ZobrazCasTimer() {
     cas_->setText(Q(CasText()));
-    // In the first seconds a Pultra.inf or an export still being written at start is taken
-    // as soon as it stands still, not only at the next 10 or 20 s.
-    if (prvniSekundy_ > 0) {
-        --prvniSekundy_;
-        if (!infNacten_) {
-            NactiParamRavlin();
-        }
-        if (!SISam_Proc::CasZavodniku) {
-            ZpracujData();
-        }
+    // A file seen changed is looked at again once its quiet period is over, not only at the
+    // next 10 or 20 s: Pultra.inf, the exports and late answers are taken soon after Ravlin
+    // wrote them.
+    const int64_t ted = platform::GetClock().MonotonicMs();
+    const auto cas = [ted](std::optional<int64_t> ms) { return ms && *ms <= ted; };
+    if (cas(inf_.DalsiPohledMs())) {
+        NactiParamRavlin();
+    }
+    if (cas(SISam_Proc::DalsiPohledMs("*.csv"))) {
+        ZpracujData();
+    }
+    if (desk_ && cas(SISam_Proc::DalsiPohledMs("*.odp"))) {
+        desk_->ZpracujPozdniOdpovedi();
+        PoNacteni();
     }
     const PrihlaseniLogic::TZobrazeni z = odpocet_.Tick(platform::GetClock().Now().second);
     loginText_->setVisible(ViditelneLogin() && z.textViditelny);

@@ -190,8 +190,6 @@ private:
     QTimer zobrazCas_;
     QTimer timerPrectiPorty_;
     bool busyData_ = false, busyParam_ = false, busyCas_ = false, busyPorty_ = false;
-    bool infNacten_ = false;
-    int prvniSekundy_ = 20;
     bool bezHesla_ = false;
     bool closed_ = false;
     std::function<void()> tickHook_;

@@ -40,7 +40,7 @@ namespace {
 constexpr size_t kMaxSoubor = 16u << 20;
 
 // Every line of an export or an answer ends with CR LF: one cut mid-line is waited for.
-platform::StableFileCheck g_stabilni{platform::StableFileCheck::Ends::LineEnd};
+platform::StableFileCheck g_stabilni;
 // The export read now changed since it was last taken: read whole even with the same stamp.
 bool g_zmenenyExport = false;
 // Files whose deletion failed and was reported; reported again only after a success.
@@ -250,6 +250,10 @@ Cteni NactiZavodnikyText(std::string_view bytes) {
             nove.push_back(std::move(z));
         }
     }
+    if (!cely && nove.empty()) {
+        // An answer names runners asked for: without one, Ravlin has not finished writing it.
+        return Cteni::Neuplna;
+    }
     if (cely) {
         std::fill(Zavodnici.begin(), Zavodnici.end(), TZavodnik{});
         MaxID = 0;
@@ -366,7 +370,16 @@ Cteni NactiZmenuText(std::string_view bytes, std::string_view typ, std::string& 
         }
     }
     // Only the runner lines tell that Ravlin made the change; without them the kiosk would show
-    // the old values as the new ones.
+    // the old values as the new ones. An answer still lacking a runner's line is one Ravlin has
+    // not finished writing: it is waited for, up to the request's time-out.
+    const auto ma = [&nove](const TOcekavanyRadek& o) {
+        return std::any_of(nove.begin(), nove.end(),
+                           [&o](const TZavodnik& z) { return z.ID == o.ID; });
+    };
+    if (nove.empty() || !std::all_of(ocekavani.begin(), ocekavani.end(), ma)) {
+        Protokol(LogTrace, "Odpoved neuplna");
+        return Cteni::Neuplna;
+    }
     const auto nese = [&nove](const TOcekavanyRadek& o) {
         return std::any_of(nove.begin(), nove.end(), [&o](const TZavodnik& z) {
             return z.ID == o.ID &&
@@ -374,7 +387,7 @@ Cteni NactiZmenuText(std::string_view bytes, std::string_view typ, std::string& 
                    (!o.SI || z.SI == *o.SI) && (!o.Stav || z.Stav == *o.Stav);
         });
     };
-    if (nove.empty() || !std::all_of(ocekavani.begin(), ocekavani.end(), nese)) {
+    if (!std::all_of(ocekavani.begin(), ocekavani.end(), nese)) {
         Protokol(LogTrace, "Odpoved bez pozadovanych zmen");
         return Cteni::BezZmeny;
     }
@@ -462,6 +475,9 @@ int ZpracujVstupniSoubory(std::string_view maska, std::string_view guid, std::st
                     : cteni == Cteni::BezZmeny ? VysledekBezZmeny
                                                : VysledekZamitnuto;
         }
+        if (cteni == Cteni::Neuplna) {
+            continue; // neither taken nor deleted: the rest of it is still to come
+        }
         if (cteni == Cteni::Nelze) {
             if (guid.empty()) {
                 odmitnute += (odmitnute.empty() ? "" : "\n") +
@@ -485,6 +501,10 @@ int ZpracujVstupniSoubory(std::string_view maska, std::string_view guid, std::st
         StavDat = odmitnute;
     }
     return vysledek;
+}
+
+std::optional<int64_t> DalsiPohledMs(std::string_view maska) {
+    return g_stabilni.NextLookMs(maska);
 }
 
 std::string JmenoPozadavku(int hodina, int minuta, int sekunda, int milisekunda) {
@@ -553,7 +573,7 @@ void ResetFiles() {
     CasKategorii.reset();
     StavDat.clear();
     OcekavaneOdpovedi.clear();
-    g_stabilni = platform::StableFileCheck(platform::StableFileCheck::Ends::LineEnd);
+    g_stabilni = platform::StableFileCheck();
     g_nesmazane.clear();
     g_necitelne.clear();
     g_procNecitelny.clear();

@@ -107,7 +107,8 @@ enum class Cteni {
     Precteno,  // read (data applied, or unchanged)
     Zamitnuto, // the file says no (wrong header, refused change)
     Nelze,     // could not be read: the file stays and is tried again
-    BezZmeny,  // a change answer without the runner lines asked for: nothing applied
+    BezZmeny,  // a change answer whose runner lines lack the change asked for: nothing applied
+    Neuplna,   // a change answer without the line of a runner asked for: not yet written whole
 };
 
 // A runner line an accepted change answer must carry: the runner's ID with the value the
@@ -127,8 +128,9 @@ Cteni NactiZavodnikyText(std::string_view bytes);
 Cteni NactiZavodniky(const std::filesystem::path& soubor);
 Cteni NactiKategorieText(std::string_view bytes);
 Cteni NactiKategorie(const std::filesystem::path& soubor);
-// A change answer is applied only whole: at least one runner line and every line expected;
-// otherwise nothing of it is applied and the result is BezZmeny.
+// A change answer is applied only whole: a line of every runner expected (at least one runner
+// line), else it is Neuplna, waited for; each with the value expected, else nothing of it is
+// applied and the result is BezZmeny.
 Cteni NactiZmenuText(std::string_view bytes, std::string_view typ, std::string& chyba,
                      const TOcekavani& ocekavani = {});
 Cteni NactiZmenu(const std::filesystem::path& soubor, std::string_view typ, std::string& chyba,
@@ -145,10 +147,14 @@ constexpr int VysledekBezZmeny = 12;
 // Processes the stable files of the SAM folder that match the mask, in name order. With a
 // GUID only the answer carrying it (answers to other requests of this computer are deleted);
 // without one the exports, while change answers are left alone. 10 = answer applied or data
-// answer read, 11 = change refused (chyba filled), 12 = a change answer without the lines
-// expected (nothing applied), 0 = nothing matched.
+// answer read, 11 = change refused (chyba filled), 12 = a change answer without the changes
+// expected (nothing applied), 0 = nothing matched, or only an answer still lacking a runner's
+// line (kept and looked at again).
 int ZpracujVstupniSoubory(std::string_view maska, std::string_view guid, std::string& chyba,
                           const TOcekavani& ocekavani = {});
+// When a file of the mask seen changed is next worth a look (monotonic ms): its quiet period
+// over, sooner than the next poll. Nothing when none waits.
+std::optional<int64_t> DalsiPohledMs(std::string_view maska);
 
 // Writes one request file P<7 characters>.poz into the SAM folder under a temporary name and
 // moves it into place without replacing another kiosk's request. Returns the GUID written,

@@ -160,7 +160,7 @@ TEST_F(RavlinParametryTest, IncompleteMissingOrOffChangesNothing) {
         {"link off", [&] { ini.WriteBool("Ravlin", "PodleRavlin", false); }, false},
         {"no file", [] {}, false},
         {"empty folder", [&] { ini.WriteString("Ravlin", "PathRavlin", " "); }, false},
-        {"half written", [&] { double_.WriteInf(true); }, true},
+        {"half written, cut mid-line: waited for", [&] { double_.WriteInf(true); }, false},
         {"race 0", [&] { WriteInf("[Hlasvel]\nZavod=0\nEtapa=1\nNazev=X\n"); }, true},
         {"race 10000", [&] { WriteInf("[Hlasvel]\nZavod=10000\nEtapa=1\n"); }, true},
         {"no stage", [&] { WriteInf("[Hlasvel]\nZavod=5\n"); }, true},

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,9 @@ TEST_F(Zdroje, ManualFolderTakesStableFilesCopiesAndRenames) {
 
     Poll(); // seen once: its writer may not be done
     EXPECT_TRUE(vlozene.empty());
+    Poll(); // its last line has no end: waited for longer, as a writer paused mid-line
+    EXPECT_TRUE(vlozene.empty());
+    clock.Advance(platform::StableFileCheck::kCutLineMs);
     Poll();
     EXPECT_EQ(Casy(), (std::vector<std::string>{"10:20:00.000", "10:21:00.000"}));
     EXPECT_TRUE(fs::exists(folder / "a.b.ok"));
@@ -286,7 +291,9 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         Zdroj zdroj;
         std::string first, then;
         SlowWriter::Way way;
-        std::string next, later; // taken at the two polls after the change
+        std::string next, later;                // taken at the two polls after the change
+        std::optional<std::string> second = {}; // taken at the second look, when not the first
+        bool held = false; // its writer keeps the file open until it writes the change
     };
     const std::vector<Row> rows = {
         {"export half written", Export, x + x, y, ByName, x + x, y},
@@ -295,9 +302,13 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         {"split source half written", Kopie, "a\r\n", "a\r\nb", ByName, "a\r\n", "a\r\nb"},
         {"split source rewritten, same size", Kopie, "a\r\n", "b\r\n", InPlace, "a\r\n", "b\r\n"},
         {"manual file renamed over while processed", Rucni, r1, r2, RenamedOver, "",
-         "10:21:00.000"},
+         "10:21:00.000 158"},
         {"renamed over while processed, .ok taken", RucniMaOk, r1, r2, RenamedOver, "",
-         "10:21:00.000"},
+         "10:21:00.000 158"},
+        {"manual file cut inside a bib is waited for", Rucni, r1.substr(0, r1.size() - 3), r1,
+         InPlace, "", "10:20:00.000 157", ""},
+        {"manual file held open by its writer at a line end", Rucni, r1, r1 + r2, InPlace, "",
+         "10:20:00.000 157", "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -314,7 +325,11 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
         Enable(6, d / "alge");
         const fs::path file = d / std::array{"Ravlin/exm00000.dat", "racom.txt", "alge/a.dat",
                                              "alge/a.dat"}[row.zdroj];
+        int writer = -1;
         const auto write = [&] {
+            if (writer >= 0) {
+                ::close(std::exchange(writer, -1));
+            }
             const auto t = fs::last_write_time(file);
             SlowWriter(file, row.then, {.way = row.way, .pieces = 1}, clock).Finish();
             // A later time than the first write's, which may share its clock tick.
@@ -325,17 +340,24 @@ TEST_F(Zdroje, DroppedFilesTakenWhenStillAgainWhenChangedConsumedOnlyAsRead) {
             std::string name;
             zdroje->Zavodnici().KopirujZavodniky(name);
             zdroje->RefreshExtFileCopies();
-            const auto c = Casy();
+            const std::string c = vlozene.empty() ? ""
+                                                  : vlozene[0].rec.Cas + " " +
+                                                        std::to_string(vlozene[0].rec.StartCislo);
+            vlozene.clear();
             return row.zdroj >= Rucni
-                       ? (c.empty() ? "" : c[0])
+                       ? c
                        : ReadBytes(d / (row.zdroj == Export ? "Data/ZavE0.dat"
                                                             : "Data/ExtFile/Racom.txt"));
         };
         WriteBytes(file, row.first);
+        if (row.held) {
+            writer = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        }
         EXPECT_EQ(taken(), "") << "seen once: its writer may not be done";
         // A manual file changes while its punch is filed, the others once they were taken.
         behemZaznamu = write;
-        EXPECT_EQ(taken(), row.zdroj >= Rucni ? "10:20:00.000" : row.first);
+        EXPECT_EQ(taken(),
+                  row.second.value_or(row.zdroj >= Rucni ? "10:20:00.000 157" : row.first));
         if (std::exchange(behemZaznamu, nullptr)) {
             write();
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -427,12 +428,38 @@ std::optional<FileLook> LookAt(int fd) {
     return LookOf(st);
 }
 
+std::optional<bool> WriterHasOpen(const fs::path& file, const std::function<void()>& whileLeased) {
+    // Not blocking: one holding a write lease (a file server caching its client's writes) is a
+    // writer too, and we must not wait for it to give the lease up.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == EWOULDBLOCK ? std::optional<bool>(true) : std::nullopt;
+    }
+    std::optional<bool> open;
+    // A writer opening the file while the lease is held makes the kernel signal us, by default
+    // with SIGIO, which ends the process: SIGURG instead, which a process ignores unless it asks
+    // for it.
+    if (::fcntl(fd, F_SETSIG, SIGURG) == 0) {
+        if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            if (whileLeased) {
+                whileLeased();
+            }
+            (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+            open = false;
+        } else if (errno == EAGAIN) {
+            open = true;
+        }
+    }
+    ::close(fd);
+    return open;
+}
+
 bool RemoveIfUnchanged(const fs::path& file, const FileLook& read, std::string* error) {
     const auto now = LookAt(file);
     if (!now) {
         return true;
     }
-    if (!(*now == read)) {
+    if (!(*now == read) || WriterHasOpen(file) == true) {
         return false;
     }
     if (::unlink(file.c_str()) == 0 || errno == ENOENT) {
@@ -445,7 +472,7 @@ bool RemoveIfUnchanged(const fs::path& file, const FileLook& read, std::string* 
 }
 
 bool RenameIfUnchanged(const fs::path& from, const fs::path& to, const FileLook& read) {
-    if (LookAt(from) != read) {
+    if (LookAt(from) != read || WriterHasOpen(from) == true) {
         return false;
     }
     // Linked first, so the done name is checked to hold the file read before the old name goes:
@@ -462,7 +489,7 @@ bool RenameIfUnchanged(const fs::path& from, const fs::path& to, const FileLook&
     return true;
 }
 
-bool StableFileCheck::IsStable(const fs::path& file) {
+bool StableFileCheck::IsStable(const fs::path& file, Ends ends) {
     const auto look = LookAt(file);
     if (!look) {
         seen_.erase(file);
@@ -471,16 +498,36 @@ bool StableFileCheck::IsStable(const fs::path& file) {
     const int64_t nowMs = GetClock().MonotonicMs();
     const auto it = seen_.find(file);
     if (it == seen_.end() || !(it->second.look == *look)) {
-        seen_[file] = Seen{*look, nowMs, false};
+        seen_[file] = Seen{*look, nowMs, nowMs + kQuietMs, false};
         return false;
     }
     Seen& seen = it->second;
     int64_t quietMs = kQuietMs;
-    if (ends_ == Ends::LineEnd && !EndsWithLineEnd(file, look->size)) {
+    if (ends == Ends::LineEnd && !EndsWithLineEnd(file, look->size)) {
         quietMs = kCutLineMs;
     }
     seen.stable = look->size > 0 && nowMs - seen.sinceMs >= quietMs;
+    // An empty file is worth no look before the caller's next poll.
+    seen.dueMs = look->size > 0 ? seen.sinceMs + quietMs : -1;
+    if (seen.stable && writer_ == Writer::Closes && WriterHasOpen(file) == true) {
+        // Its writer has not finished, however long it pauses.
+        seen.stable = false;
+        seen.dueMs = nowMs + kQuietMs;
+    }
     return seen.stable;
+}
+
+std::optional<int64_t> StableFileCheck::NextLookMs(std::string_view mask) const {
+    std::optional<int64_t> next;
+    for (const auto& [file, seen] : seen_) {
+        // A file gone since is no longer listed, so it is no reason for a look.
+        if (seen.stable || seen.dueMs < 0 || !MaskMatches(mask, file.filename().string()) ||
+            !LookAt(file)) {
+            continue;
+        }
+        next = std::min(next.value_or(seen.dueMs), seen.dueMs);
+    }
+    return next;
 }
 
 bool StableFileCheck::IsNew(const fs::path& file) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,34 +86,61 @@ struct FileLook {
 std::optional<FileLook> LookAt(const std::filesystem::path& file);
 std::optional<FileLook> LookAt(int fd);
 
-// Deletes a file consumed after use only while it is still the file that was read: a file
-// renamed over the name or rewritten in place since is left for the next look. True when the
-// file read is gone (removed now, or by someone else). False with `error` left empty when
-// another file stands under the name; with the system's reason when the deletion failed.
+// Whether another process holds the file open for writing, as the kernel knows it: a read
+// lease is refused while any writer has the file open, and given back at once when granted.
+// Nothing when the kernel gives no answer (a file of another owner without CAP_LEASE, a network
+// file system): the caller's guess alone decides then. A writer opening the file in the instant
+// the lease is held makes the kernel signal us; that signal is one the process ignores.
+// `whileLeased` runs while the lease is held (for tests of that instant).
+std::optional<bool> WriterHasOpen(const std::filesystem::path& file,
+                                  const std::function<void()>& whileLeased = {});
+
+// Deletes a file consumed after use only while it is still the file that was read and no
+// writer has it open: a file renamed over the name, rewritten in place or being written again
+// since is left for the next look. True when the file read is gone (removed now, or by someone
+// else). False with `error` left empty when another file stands under the name or a writer has
+// it open; with the system's reason when the deletion failed.
 bool RemoveIfUnchanged(const std::filesystem::path& file, const FileLook& read,
                        std::string* error = nullptr);
 // Gives a consumed file its done name, never over an existing file, only while it is still the
-// file that was read: a file renamed over the name or written in place meanwhile stays under
-// the old name for the next look. True when the file read now has the done name.
+// file that was read and no writer has it open: a file renamed over the name or written in
+// place meanwhile stays under the old name for the next look. True when the file read now has
+// the done name.
 bool RenameIfUnchanged(const std::filesystem::path& from, const std::filesystem::path& to,
                        const FileLook& read);
 
-// A file another program drops for us is taken only when it is not empty and has kept its
-// identity, size and modification time since a look at least a quiet period ago, whatever the
-// caller's poll interval: Linux lets us open a file its writer has not finished. Where every
-// line of the format ends with a line end, a file whose last byte is none is waited for
-// longer (a writer paused mid-line), but not for ever. No rule can tell a paused writer from
-// a finished one for certain, so a file that changes after it was taken is taken again.
+// A file another program drops for us is taken only when no writer has it open (asked of the
+// kernel first, WriterHasOpen), it is not empty and has kept its identity, size and
+// modification time since a look at least a quiet period ago, whatever the caller's poll
+// interval: Linux lets us open a file its writer has not finished. Every line of a line format
+// ends with a line end, so a file whose last byte is none is waited for longer (a writer paused
+// mid-line), but not for ever; only a format of records opts out. Where the kernel gives no
+// answer, no rule can tell a paused writer from a finished one for certain, so a file that
+// changes after it was taken is taken again.
 class StableFileCheck {
 public:
     static constexpr int64_t kQuietMs = 2000;
     static constexpr int64_t kCutLineMs = 10000;
-    enum class Ends { Any, LineEnd };
+    enum class Ends {
+        LineEnd, // a line format: every reader of one waits for its cut last line
+        Any,     // records or bytes, whose last byte says nothing
+    };
+    enum class Writer {
+        Closes,    // a dropped file: a writer that has it open is not done
+        KeepsOpen, // a file its writer keeps open and appends to: only the quiet period counts
+    };
 
-    explicit StableFileCheck(Ends ends = Ends::Any) : ends_(ends) {}
+    explicit StableFileCheck(Ends ends = Ends::LineEnd, Writer writer = Writer::Closes)
+        : ends_(ends), writer_(writer) {}
 
     // True when the file may be read now. The look it judged is StableLook's.
-    bool IsStable(const std::filesystem::path& file);
+    bool IsStable(const std::filesystem::path& file) { return IsStable(file, ends_); }
+    // The same for a folder of two formats: this file's own.
+    bool IsStable(const std::filesystem::path& file, Ends ends);
+    // When a file looked at but not yet judged stable is next worth a look (monotonic ms): its
+    // quiet period over, so the caller looks again then rather than a whole poll later. Only
+    // files whose names match the mask count; nothing when none waits.
+    std::optional<int64_t> NextLookMs(std::string_view mask = "*") const;
     // Stable, and not the file marked taken under this name (or none was): a file that changed
     // after it was taken is taken again as a new file, even with its old stamp inside.
     bool IsNew(const std::filesystem::path& file);
@@ -138,9 +166,11 @@ private:
     struct Seen {
         FileLook look;
         int64_t sinceMs = 0; // when the file was first seen looking like this
+        int64_t dueMs = 0;   // when it is next worth a look, while not stable
         bool stable = false;
     };
     Ends ends_;
+    Writer writer_;
     std::map<std::filesystem::path, Seen> seen_;
     std::map<std::filesystem::path, FileLook> taken_;
 };

@@ -174,8 +174,11 @@ std::vector<TDefTisk::Candidate> TDefTisk::Look(const fs::path& folder, std::str
         Candidate c;
         c.path = it->path();
         c.size = it->file_size(typeEc);
-        // A file the results program is still writing changes between two looks.
-        c.stable = stable_.IsStable(c.path);
+        // A file the results program is still writing changes between two looks; a sheet file
+        // is records, no lines.
+        c.stable = stable_.IsStable(c.path, pikt && !platform::MaskMatches(mask, name)
+                                                ? platform::StableFileCheck::Ends::Any
+                                                : platform::StableFileCheck::Ends::LineEnd);
         seen.insert(c.path);
         found.push_back(std::move(c));
     }

@@ -133,7 +133,8 @@ TEST_F(RaceSettings, BadRavlinInfLeavesRaceAndSettingsAlone) {
         {"Zavod=12\r\nEtapa=2\r\nStart00=10.60\r\n", "čas startu 10.6"},
         // Cut off while being written.
         {"Rok=2024\r\nZavod=12\r\nEtapa=2\r\n", "neúplný, chybí Start00"},
-        {"Rok=20", "neúplný, chybí Zavod, Etapa, Start00"},
+        {"Rok=2024\r\n", "neúplný, chybí Zavod, Etapa, Start00"},
+        {"Rok=2024\r\nZavod=1", "soubor se stále mění"}, // its last line still to come
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inf);
@@ -281,7 +282,7 @@ TEST_F(DisplayTest, DisplayTxtIsTakenWhenCompleteThenDeletedAndAlternates) {
     EXPECT_TRUE(fs::exists(race / "Display.txt"));
     EXPECT_EQ(view.line1, "");
     // It grows: still not taken.
-    DropDisplayTxt("Cíl\\12:34\r\nPořadí 1\r\nx");
+    DropDisplayTxt("Cíl\\12:34\r\nPořadí 1\r\nx\r\n");
     Tick();
     Tick(1700);
     EXPECT_TRUE(fs::exists(race / "Display.txt"));

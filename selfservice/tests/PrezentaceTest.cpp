@@ -13,9 +13,10 @@ using namespace Prezentace;
 namespace {
 
 // How the double meets the WRITE request: it makes the change, refuses it, stays silent, or
-// answers without making it (the header alone, another runner's line, or the named runners as
-// they stand: the old card, the old start, not vacant).
-enum class Ravlin { Prijme, Odmitne, Mlci, JenHlavicka, JinyZavodnik, BezZmeny };
+// answers without making it (the header alone, another runner's line, the named runners as
+// they stand: the old card, the old start, not vacant; or a swap's first runner moved, his
+// partner not).
+enum class Ravlin { Prijme, Odmitne, Mlci, JenHlavicka, JinyZavodnik, BezZmeny, JenPrvni };
 
 // Answers the desk's dialogs from a script; a wait runs the wait form's model on the fake
 // clock, with the double taking requests every 500 ms. The double switches to the fault under
@@ -92,6 +93,7 @@ public:
                 ravlin.headerOnly = rezim == Ravlin::JenHlavicka;
                 ravlin.otherRunner = rezim == Ravlin::JinyZavodnik;
                 ravlin.unchanged = rezim == Ravlin::BezZmeny;
+                ravlin.partnerUnchanged = rezim == Ravlin::JenPrvni;
             }
         }
     }
@@ -153,7 +155,7 @@ protected:
         fs::create_directories(sam);
         ravlin.refuse.clear();
         ravlin.silent = false;
-        ravlin.headerOnly = ravlin.otherRunner = ravlin.unchanged = false;
+        ravlin.headerOnly = ravlin.otherRunner = ravlin.unchanged = ravlin.partnerUnchanged = false;
         ravlin.delayMs = 0;
         SI_Typ::Start00 = 10.00;
         SISam_Typ::Param.Uroven = {0, 2, 2, 2, 2, 0};
@@ -303,7 +305,10 @@ TEST_F(Desk, EveryChangeAcceptedRefusedTimedOutOrAnsweredWithoutIt) {
     };
     for (const Pripad& p : pripady) {
         for (Ravlin rezim : {Ravlin::Prijme, Ravlin::Odmitne, Ravlin::Mlci, Ravlin::JenHlavicka,
-                             Ravlin::JinyZavodnik, Ravlin::BezZmeny}) {
+                             Ravlin::JinyZavodnik, Ravlin::BezZmeny, Ravlin::JenPrvni}) {
+            if (rezim == Ravlin::JenPrvni && std::string(p.nazev) != "swap") {
+                continue; // only a swap moves a partner who is a runner
+            }
             SCOPED_TRACE(std::string(p.nazev) + " " + std::to_string(int(rezim)));
             TearDown();
             fs::remove("Protokol.txt");
@@ -327,12 +332,14 @@ TEST_F(Desk, EveryChangeAcceptedRefusedTimedOutOrAnsweredWithoutIt) {
                 EXPECT_EQ(posledni.r1, p.odmitnuto);
                 EXPECT_EQ(posledni.r2, "Prezentace je uzavřena");
                 EXPECT_EQ(SISam_Proc::Zavodnici, pred);
-            } else if (rezim != Ravlin::Mlci) {
+            } else if (rezim == Ravlin::BezZmeny || rezim == Ravlin::JenPrvni) {
                 // No success told or logged, nothing applied: the answer's end is undefined.
                 EXPECT_TRUE(Log12().empty());
                 EXPECT_EQ(Log().back(), "Pozadavek - nedefinovaný výsledek");
                 EXPECT_EQ(SISam_Proc::Zavodnici, pred);
             } else {
+                // Silent, or an answer still lacking a runner's line: waited for until the
+                // request's time-out.
                 EXPECT_TRUE(Log12().empty());
                 EXPECT_EQ(posledni.r1, "... nepodařilo se kontaktovat prezentaci ...");
                 EXPECT_EQ(posledni.sekundy, 5);
@@ -386,7 +393,7 @@ TEST_F(Desk, ATimedOutRequestIsWithdrawnOrItsLateAnswerApplied) {
 
     // A late answer without the change is no success either: nothing applied, an error logged.
     ravlin.delayMs = 12000;
-    skript->rezim = Ravlin::JenHlavicka;
+    skript->rezim = Ravlin::BezZmeny;
     EXPECT_EQ(desk->ZpracujPozadavek("x", "ChangeSIcard", r, n), VysledekTimeout);
     clock.Advance(12000);
     ravlin.Poll();

@@ -429,43 +429,66 @@ TEST_F(PultraForm, EachSignalWithEachFormOpenEndsThroughTheFormsClose) {
     }
 }
 
-// The results program writing Pultra.inf or the runners' export slowly, through one open file,
-// with a pause longer than the kiosk's polls: the kiosk keeps its race, its runners and its name
-// meanwhile, and ends with the whole new file, even when the export's stamp stays the one taken
-// before. (An empty file is refused by the readers' own checks already.)
+// The results program writing Pultra.inf or the runners' export slowly, with a pause longer
+// than the kiosk's polls, through one open file or opening it again: the kiosk keeps its race,
+// its runners and its name meanwhile (a file held open is never taken half; one closed between
+// its pieces may be, and is refused as incomplete), and ends with the whole new file, even when
+// the export's stamp stays the one taken before; it takes it when the quiet period after its
+// first look is over, not a whole poll later. (An empty file is refused by the readers' own
+// checks already.)
 TEST_F(PultraForm, FilesTheResultsProgramWritesSlowlyAreTakenWhole) {
     using testsupport::SlowWriter;
     for (const bool inf : {true, false}) { // else the runners' export
-        SCOPED_TRACE(inf ? "Pultra.inf" : "export");
-        const std::string before = Inf.Nazev;
-        const std::string nazev = inf ? "Slowly inf" : "Slowly export";
-        sam->slow = SlowWriter::How{
-            .pauseMs = (inf ? TPultra_Main::TimerParamRavlinMs : TPultra_Main::TimerVstupniDataMs) *
-                       5 / 2};
-        if (inf) {
-            sam->inf.nazev = nazev;
-            ASSERT_TRUE(sam->WritePultraInf());
-        } else {
-            sam->runners.back().name = nazev;
-            ASSERT_TRUE(sam->ExportRunners());
-        }
-        std::string said;
-        for (int ms = 1000; ms <= 5 * TPultra_Main::TimerParamRavlinMs; ms += 1000) {
-            sam->Poll();
-            if (ms % TPultra_Main::TimerVstupniDataMs == 0) {
-                form->TimerVstupniDataTimer();
+        for (const SlowWriter::Way way : {SlowWriter::Way::InPlace, SlowWriter::Way::ByName}) {
+            const bool drzi = way == SlowWriter::Way::InPlace;
+            SCOPED_TRACE(std::string(inf ? "Pultra.inf" : "export") + (drzi ? " held" : ""));
+            const std::string before = Inf.Nazev;
+            const std::string nazev =
+                std::string(inf ? "Slowly inf" : "Slowly export") + (drzi ? " held" : " reopened");
+            const int perioda =
+                inf ? TPultra_Main::TimerParamRavlinMs : TPultra_Main::TimerVstupniDataMs;
+            sam->slow = SlowWriter::How{.way = way, .pauseMs = perioda * 5 / 2};
+            sam->events.clear();
+            if (inf) {
+                sam->inf.nazev = nazev;
+                sam->inf.time = nazev; // another file than the one before
+                ASSERT_TRUE(sam->WritePultraInf());
+            } else {
+                sam->runners.back().name = nazev;
+                ASSERT_TRUE(sam->ExportRunners());
             }
-            if (ms % TPultra_Main::TimerParamRavlinMs == 0) {
-                form->TimerParamRavlinTimer();
+            std::string said;
+            int napsano = 0;
+            int prevzato = 0;
+            for (int ms = 1000; ms <= 5 * TPultra_Main::TimerParamRavlinMs; ms += 1000) {
+                sam->Poll();
+                if (napsano == 0 && !sam->events.empty() &&
+                    sam->events.back().starts_with("written ")) {
+                    napsano = ms;
+                }
+                if (ms % TPultra_Main::TimerVstupniDataMs == 0) {
+                    form->TimerVstupniDataTimer();
+                }
+                if (ms % TPultra_Main::TimerParamRavlinMs == 0) {
+                    form->TimerParamRavlinTimer();
+                }
+                form->ZobrazCasTimer();
+                ASSERT_EQ(SI_Typ::Zavod, 7);
+                ASSERT_GT(SISam_Proc::MaxID, 0);
+                const std::string ted =
+                    inf ? Inf.Nazev : SISam_Proc::Zavodnik(SISam_Proc::MaxID)->Jmeno;
+                ASSERT_TRUE(!inf || ted == before || ted == nazev) << ted;
+                if (prevzato == 0 && ted == nazev) {
+                    prevzato = ms;
+                }
+                said += form->SystemLine()->text().toStdString() + "\n";
+                clock.Advance(1000);
             }
-            ASSERT_EQ(SI_Typ::Zavod, 7);
-            ASSERT_GT(SISam_Proc::MaxID, 0);
-            ASSERT_TRUE(Inf.Nazev == before || Inf.Nazev == nazev) << Inf.Nazev;
-            said += form->SystemLine()->text().toStdString() + "\n";
-            clock.Advance(1000);
+            EXPECT_EQ(said.find("neúplný, chybí:") != std::string::npos, inf && !drzi);
+            EXPECT_EQ(SISam_Proc::MaxID, sam->runners.back().id);
+            ASSERT_GT(prevzato, 0);
+            ASSERT_GT(napsano, 0);
+            EXPECT_LE(prevzato - napsano, perioda + platform::StableFileCheck::kQuietMs + 1000);
         }
-        EXPECT_THAT(said, ::testing::HasSubstr(inf ? "neúplný, chybí:" : ""));
-        EXPECT_EQ(SISam_Proc::MaxID, sam->runners.back().id);
-        EXPECT_EQ(inf ? Inf.Nazev : SISam_Proc::Zavodnik(SISam_Proc::MaxID)->Jmeno, nazev);
     }
 }

@@ -130,7 +130,8 @@ TEST_F(SamFiles, AnswersMatchTheirGuidAndAreDeletedByTheirComputer) {
 }
 
 // A change answer counts only with every runner line asked for, and is applied whole or not at
-// all.
+// all; one still lacking a runner's line is not yet written whole, and stays to be looked at
+// again.
 TEST_F(SamFiles, AChangeAnswerWithoutTheLinesAskedForChangesNothing) {
     const std::string r15 = "15;H21;NOVÁK Jan;7;ABC;1;3.00;0;0;0;0;;";
     const std::string r16 = "16;H21;SUK Petr;8;ABC;2;1.00;0;0;0;0;;";
@@ -139,7 +140,8 @@ TEST_F(SamFiles, AChangeAnswerWithoutTheLinesAskedForChangesNothing) {
         std::vector<std::string> telo;
         int vysledek;
     } pripady[] = {
-        {{r15}, VysledekBezZmeny},
+        {{}, VysledekNic},
+        {{r15}, VysledekNic},
         {{r15, "16;H21;SUK Petr;8;ABC;2;2.00;0;0;0;0;;"}, VysledekBezZmeny},
         {{r16, r17, r15}, VysledekOK},
     };
@@ -154,6 +156,7 @@ TEST_F(SamFiles, AChangeAnswerWithoutTheLinesAskedForChangesNothing) {
         clock.Advance(platform::StableFileCheck::kQuietMs);
         EXPECT_EQ(ZpracujVstupniSoubory("*.odp", "{G}", chyba, ocekavani), p.vysledek);
         EXPECT_EQ(Zavodnici[14].Jmeno, p.vysledek == VysledekOK ? "NOVÁK Jan" : "") << p.vysledek;
+        EXPECT_EQ(fs::exists(sam / "P1.odp"), p.vysledek == VysledekNic);
     }
 }
 
@@ -228,24 +231,42 @@ TEST_F(SamFiles, FilesStillWrittenOrUnreadableWait) {
     EXPECT_NE(protokol.find("Nelze"), std::string::npos);
 }
 
-// Ravlin writing an answer in pieces, through one open file: one cut inside its GUID is waited
-// for, not deleted as another request's answer.
+// Ravlin writing an answer in two pieces with a pause longer than the quiet period: through one
+// open file (the kernel tells it is not done) or opening it again for the second piece. Neither
+// a cut inside its GUID (deleted as another request's answer), nor its header alone, nor a cut
+// runner line is taken.
 TEST_F(SamFiles, FilesWrittenInPiecesAreTakenWhole) {
+    using testsupport::SlowWriter;
     const std::string guid = "{AC7CCC99-596E-4761-A1B2-C3D4E5F60718}";
-    const std::string first = "#SAM#READ#ZAVODNIK#ODDIL#ABC#KIOSK1#12:00:00#" + guid.substr(0, 20);
-    testsupport::SlowWriter writer(sam / "P1.odp",
-                                   first + guid.substr(20) +
-                                       "#\r\n2;H21;SUK Petr;112;ABC;1202;10.02;0;0;0;0;;\r\n",
-                                   {.cuts = {first.size()}, .pauseMs = 3000}, clock);
-    writer.Step();
-    Poll("*.odp", guid);
-    clock.Advance(3000);
-    Poll("*.odp", guid);
-    writer.Step();
-    Poll("*.odp", guid);
-    clock.Advance(platform::StableFileCheck::kQuietMs);
-    EXPECT_EQ(Poll("*.odp", guid), VysledekOK);
-    EXPECT_EQ(Zavodnici[1].Jmeno, "SUK Petr");
+    const std::string header = "#SAM#READ#ZAVODNIK#ODDIL#ABC#KIOSK1#12:00:00#" + guid + "#\r\n";
+    const struct {
+        const char* name;
+        SlowWriter::Way way;
+        size_t cut;
+        int64_t pauseMs;
+    } rows[] = {
+        {"held open, cut inside its GUID", SlowWriter::Way::InPlace, header.size() - 20, 3000},
+        {"held open, its header alone", SlowWriter::Way::InPlace, header.size(), 3000},
+        {"held open, cut mid-line", SlowWriter::Way::InPlace, header.size() + 10,
+         platform::StableFileCheck::kCutLineMs + 2000},
+        {"opened again, its header alone", SlowWriter::Way::ByName, header.size(), 3000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SISam_Proc::Zavodnici[1] = {};
+        SlowWriter writer(sam / "P1.odp",
+                          header + "2;H21;SUK Petr;112;ABC;1202;10.02;0;0;0;0;;\r\n",
+                          {.way = row.way, .cuts = {row.cut}, .pauseMs = row.pauseMs}, clock);
+        writer.Step();
+        Poll("*.odp", guid);
+        clock.Advance(row.pauseMs);
+        EXPECT_EQ(Poll("*.odp", guid), VysledekNic);
+        writer.Step();
+        Poll("*.odp", guid);
+        clock.Advance(platform::StableFileCheck::kQuietMs);
+        EXPECT_EQ(Poll("*.odp", guid), VysledekOK);
+        EXPECT_EQ(Zavodnici[1].Jmeno, "SUK Petr");
+    }
 }
 
 TEST_F(SamFiles, RequestNamesAndBytes) {

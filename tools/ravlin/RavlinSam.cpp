@@ -270,7 +270,9 @@ void RavlinSam::Answer(const fs::path& request, const std::string& bytes) {
         Write(answer, out, due);
         return;
     }
-    if (type == "ChangeTime") {
+    if (type == "ChangeTime" && partnerUnchanged) {
+        changed[0]->start = changed[1]->start;
+    } else if (type == "ChangeTime") {
         std::swap(changed[0]->start, changed[1]->start);
     } else if (type == "ChangeSIcard") {
         changed.resize(1);

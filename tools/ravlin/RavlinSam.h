@@ -93,6 +93,8 @@ public:
     bool headerOnly = false;
     bool otherRunner = false;
     bool unchanged = false;
+    // A swap made for the first runner only: the partner's line as it stands.
+    bool partnerUnchanged = false;
 
     // A small race of a few categories and clubs.
     void SampleRace();

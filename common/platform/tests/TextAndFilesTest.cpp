@@ -139,7 +139,8 @@ TEST(Files, MasksMatchAsOnWindowsAndListInNameOrder) {
 // nothing: taken too early means taken again, never lost or deleted unread.
 TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead) {
     // Steps, split at spaces: w:TEXT written in place, a:TEXT appended, m:TEXT moved over it
-    // from another name, t:MS waited; L+/L- stable or not, N+/N- new or not, T taken,
+    // from another name, o:TEXT appended by a writer that keeps the file open, c that writer
+    // closing it, t:MS waited; L+/L- stable or not, N+/N- new or not, T taken,
     // R:TEXT read whole (R: refused), D+/D- deleted or kept, O+/O- given its done name or not,
     // K:TEXT what the file holds.
     using E = platform::StableFileCheck::Ends;
@@ -148,6 +149,14 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
         E ends;
         std::string steps;
     } rows[] = {
+        {"a writer holding it open is never taken, however long it pauses mid-file", E::Any,
+         "o:head L- t:5000 L- t:60000 L- c L+"},
+        {"a writer holding it open pauses at a line end", E::LineEnd,
+         "o:a\n L- t:3000 L- t:20000 L- o:b\n c L- t:2000 L+"},
+        {"a writer holding it open pauses mid-line", E::LineEnd,
+         "o:a\nb L- t:3000 L- t:20000 L- o:c\n c L- t:2000 L+"},
+        {"one written again after it was read is neither renamed nor deleted", E::Any,
+         "w:t\n L- t:2000 L+ R:t\n o: O- D- K:t\n"},
         {"missing", E::Any, "L- t:3000 L-"},
         {"quiet for the whole period, however often looked at", E::Any,
          "w:a\n L- t:1000 L- t:1000 L+"},
@@ -167,11 +176,19 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
     };
     platform::FakeClock clock;
     platform::SetClock(&clock);
+    TempDir probe;
+    WriteBytes(probe / "f", "x");
+    // Where the kernel gives no answer, the quiet period alone decides (a writer's rows stand).
+    const bool leases = platform::WriterHasOpen(probe / "f").has_value();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        if (!leases && std::string(row.steps).find("o:") != std::string::npos) {
+            continue;
+        }
         TempDir dir;
         const fs::path f = dir / "drop.txt";
         platform::StableFileCheck check(row.ends);
+        int writer = -1;
         int64_t mtime = 0; // every write lands in the same second: size and identity must tell
         std::istringstream steps(row.steps);
         for (std::string step; std::getline(steps, step, ' ');) {
@@ -191,6 +208,17 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
             case 'm':
                 WriteBytes(dir / "new.tmp", text);
                 fs::rename(dir / "new.tmp", f);
+                break;
+            case 'o':
+                if (writer < 0) {
+                    writer = ::open(f.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+                }
+                ASSERT_EQ(::write(writer, text.data(), text.size()),
+                          static_cast<ssize_t>(text.size()));
+                break;
+            case 'c':
+                ::close(writer);
+                writer = -1;
                 break;
             case 't':
                 clock.Advance(std::stoll(text));
@@ -233,8 +261,31 @@ TEST(Files, DroppedFileIsTakenWhenQuietTakenAgainWhenChangedAndDeletedOnlyAsRead
                 fs::last_write_time(f, decltype(t)(decltype(t)::duration(mtime)));
             }
         }
+        if (writer >= 0) {
+            ::close(writer);
+        }
     }
     platform::SetClock(nullptr);
+}
+
+// The kernel signals the lease's holder when a writer opens the file while it is held; by
+// default with a signal that ends the process. The reader lives on, and says no writer had it.
+TEST(Files, AWriterOpeningTheFileWhileItsLeaseIsHeldEndsNobody) {
+    TempDir dir;
+    WriteBytes(dir / "f", "x");
+    int opened = 0;
+    const auto open = platform::WriterHasOpen(dir / "f", [&] {
+        opened = ::open((dir / "f").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    });
+    if (!open) {
+        GTEST_SKIP() << "no leases in " << dir.Path();
+    }
+    EXPECT_EQ(*open, false);
+    EXPECT_EQ(opened, -1); // the lease was held: the writer was told to come back
+    const int writer = ::open((dir / "f").c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(platform::WriterHasOpen(dir / "f"), true);
+    ::close(writer);
+    EXPECT_EQ(platform::WriterHasOpen(dir / "f"), false);
 }
 
 TEST(Files, SettingsFileLackingAKeptOrRequiredKeyIsIncomplete) {

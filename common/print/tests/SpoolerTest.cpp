@@ -522,11 +522,15 @@ TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
     };
     const std::string whole = "one\r\ntwo\r\n";
     size_t pdfs = 0;
-    for (const Row& row :
-         std::vector<Row>{{"pause 1.5 s", {.cuts = {5}, .pauseMs = 1500}},
-                          {"pause 3 s", {.cuts = {5}, .pauseMs = 3000}, false, true},
-                          {"empty, 3.5 s", {.pieces = 1, .pauseMs = 3500, .emptyFirst = true}},
-                          {"renamed over while printing", {.pieces = 1}, true}}) {
+    for (const Row& row : std::vector<Row>{
+             {"pause 1.5 s", {.cuts = {5}, .pauseMs = 1500}, false},
+             {"empty, 3.5 s", {.pieces = 1, .pauseMs = 3500, .emptyFirst = true}, false},
+             {"held open, 6 s at a line end", {.cuts = {5}, .pauseMs = 6000}, false},
+             {"held open, 6 s mid-line", {.cuts = {7}, .pauseMs = 6000}, false},
+             {"closed, 4 s mid-line",
+              {.way = SlowWriter::Way::ByName, .cuts = {7}, .pauseMs = 4000},
+              false},
+             {"renamed over while printing", {.pieces = 1}, true}}) {
         SCOPED_TRACE(row.what);
         SlowWriter writer(PrintDir() / "a.txt", row.renamedOver ? "one\r\n" : whole, row.how,
                           clock);
