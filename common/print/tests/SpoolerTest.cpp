@@ -518,7 +518,6 @@ TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
         const char* what;
         SlowWriter::How how; // the writer keeps the file open between its pieces
         bool renamedOver = false;
-        bool partialMayPrint = false; // the writer's pause is longer than the quiet period
     };
     const std::string whole = "one\r\ntwo\r\n";
     size_t pdfs = 0;
@@ -553,12 +552,6 @@ TEST_F(Spooler, TicketInPiecesOrRenamedOverPrintsOnceWhole) {
         const auto holds = [&](size_t n, const char* text) {
             return printtest::PdfText(Pdf(static_cast<int>(n))).find(text) != std::string::npos;
         };
-        if (row.partialMayPrint) {
-            // Printed before it was whole; then again whole once it changed.
-            EXPECT_TRUE(pdfs == before + 2 || pdfs == before + 3);
-            EXPECT_TRUE(holds(pdfs - 1, "two") || holds(pdfs, "two"));
-            continue;
-        }
         EXPECT_EQ(pdfs, before + (row.renamedOver ? 3 : 2));
         // In name order; an empty ticket holds up no other.
         EXPECT_TRUE(holds(pdfs - (row.how.emptyFirst ? 0 : 1), "two"));
