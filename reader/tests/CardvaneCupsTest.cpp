@@ -119,7 +119,7 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     if (c.other != nullptr) {
         const fs::path doc = dir.Path() / "other.txt";
         WriteBytes(doc, "Another client\n");
-        const std::string lp = cups.Client("/usr/bin/lp -d " + Queue + " -t '" + c.other + "' " +
+        const std::string lp = cups.Client("lp -d " + Queue + " -t '" + c.other + "' " +
                                            (c.otherHeld ? "-H hold '" : "'") + doc.string() + "'");
         const size_t at = lp.find(Queue + "-");
         ASSERT_NE(at, std::string::npos) << lp;
