@@ -183,7 +183,7 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     EXPECT_TRUE(Eventually([&] { return !fs::exists(ticket); }, 40))
         << program->Errors() << cups.Log();
     if (c.otherHeld) {
-        cups.Client("/usr/bin/cancel " + job);
+        cups.Client("cancel " + job);
     }
     // The server completed the job and the queue kept one document (after the other client's):
     // the one-page ticket under its file's name.
