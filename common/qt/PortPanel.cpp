@@ -78,6 +78,7 @@ TPortPanel::TPortPanel(int com, QWidget* form) : com_(com) {
     state_ = label(15, 10);
     error_ = label(30, 10);
     path_ = label(45, 10);
+    disk_ = label(45, 10);
     card_ = label(20, 150);
     QFont bold = error_->font();
     bold.setBold(true);
@@ -87,6 +88,10 @@ TPortPanel::TPortPanel(int com, QWidget* form) : com_(com) {
     cardFont.setPointSize(10);
     card_->setFont(cardFont);
     path_->setFixedWidth(width - 20);
+    disk_->setFixedWidth(width - 20);
+    disk_->setFont(bold);
+    disk_->setStyleSheet("color: #c00000");
+    disk_->hide();
 
     read_ = new QPushButton("čti", box_);
     read_->setGeometry(width - 80, 10, 70, 25);
@@ -168,6 +173,14 @@ void TPortPanel::ShowPath(const std::string& text) {
     path_->setText(path_->fontMetrics().elidedText(full, Qt::ElideMiddle, path_->width()));
 }
 
+void TPortPanel::ShowDisk(const std::string& text) {
+    const QString full = Q(text);
+    disk_->setToolTip(full);
+    disk_->setText(disk_->fontMetrics().elidedText(full, Qt::ElideMiddle, disk_->width()));
+    disk_->setVisible(!text.empty());
+    path_->setVisible(text.empty());
+}
+
 void TPortPanel::SetPanelVisible(bool visible) {
     box_->setVisible(visible);
     indicator_->setVisible(visible);
@@ -213,6 +226,7 @@ std::string TPortPanel::StateText() const {
            "card=" + card_->text().toStdString() + "\n" + p +
            "error=" + error_->toolTip().toStdString() + "\n" + p +
            "path=" + path_->toolTip().toStdString() + "\n" + p +
+           "disk=" + disk_->toolTip().toStdString() + "\n" + p +
            "indicator=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
            std::to_string(c.b) + "\n" + p + "info=" + (info_->isVisible() ? "1" : "0") + "\n";
 }

@@ -55,6 +55,7 @@ public:
     void SetReadButtonVisible(bool visible) override;
     void SetWriteButtonVisible(bool visible) override;
     void SetPanelTop(int top) override;
+    void ShowDisk(const std::string& text) override;
     int PanelHeight() const override { return Height; }
 
     bool PanelVisible() const;
@@ -77,6 +78,8 @@ private:
     QLabel* state_;
     QLabel* error_;
     QLabel* path_;
+    // While the folder falls behind, the path's line says so instead.
+    QLabel* disk_;
     QLabel* card_;
     QPushButton* read_;
     QPushButton* write_;
