@@ -140,27 +140,32 @@ protected:
                 s.sim->Pump();
             };
         }
+        // What the runners do is due by the clock: a poll held up by the disk finds whatever
+        // came meanwhile, all at once.
         const int cardsEach = 6;
         const int64_t start = clock.MonotonicMs();
-        for (int64_t t = 0; t < cardsEach * 1000 + 400; t += 200) {
-            const int64_t due = start + t;
-            if (clock.MonotonicMs() < due) {
-                sync.Advance(due - clock.MonotonicMs());
-            }
+        const auto eventAt = [&](int j) {
+            return start + 200 + 1000 * (j / 2) + (j % 2 == 0 ? 0 : 800);
+        };
+        std::vector<int> next(stations.size(), 0);
+        while (clock.MonotonicMs() < start + cardsEach * 1000 + 600) {
+            sync.Advance(200);
             for (size_t k = 0; k < stations.size(); ++k) {
                 Station& s = stations[k];
-                const int64_t at = t % 1000;
-                const int card = static_cast<int>(t / 1000);
-                if (at == 0 && card < cardsEach) {
-                    const sisim::CardKind kind =
-                        card % 2 == 0 ? sisim::CardKind::Si10 : sisim::CardKind::Si5;
-                    s.cards.push_back(
-                        sisim::MakeCard(kind, 1000000 + static_cast<int>(k) * 1000 + card));
-                    s.insertedAt = clock.MonotonicMs();
-                    s.read = false;
-                    s.sim->Insert(s.cards.back());
-                } else if (at == 800 && s.sim->station.HasCard()) {
-                    s.sim->station.Remove(s.sim->Now());
+                for (int& j = next[k]; j < 2 * cardsEach && eventAt(j) <= clock.MonotonicMs();
+                     ++j) {
+                    if (j % 2 == 0) {
+                        const int card = j / 2;
+                        const sisim::CardKind kind =
+                            card % 2 == 0 ? sisim::CardKind::Si10 : sisim::CardKind::Si5;
+                        s.cards.push_back(
+                            sisim::MakeCard(kind, 1000000 + static_cast<int>(k) * 1000 + card));
+                        s.insertedAt = eventAt(j);
+                        s.read = false;
+                        s.sim->Insert(s.cards.back());
+                    } else if (s.sim->station.HasCard()) {
+                        s.sim->station.Remove(s.sim->Now());
+                    }
                 }
                 s.sim->Pump();
                 s.port->Poll();
