@@ -1254,9 +1254,11 @@ void TZavod::ZapisInfoTab(const std::string& line) {
     Vystup.Pridej(infoTab_.soubor, platform::Utf8ToCp1250(line));
 }
 
-void TZavod::ZapisVystup() {
+void TZavod::ZapisVystup(int64_t waitMs) {
     std::vector<std::string> mended;
-    for (const std::string& error : Vystup.Zapis(&mended)) {
+    const std::vector<std::string> errors =
+        waitMs > 0 ? Vystup.Dokonci(waitMs, &mended) : Vystup.Zapis(&mended);
+    for (const std::string& error : errors) {
         if (stav_ != nullptr) {
             stav_->NastavZpravu(
                 SI_Typ::LangText("Nelze zapsat do souboru ", "Cannot write to file ") + error);
