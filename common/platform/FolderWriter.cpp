@@ -9,23 +9,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// None of these is ever destroyed: a writer may still be in a job (a sync that hangs) while
+// static objects go at exit; the programs' close waits for the writers, bounded.
 std::mutex& SyncMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 FolderWriter::Sync& SyncHook() {
-    static FolderWriter::Sync sync;
-    return sync;
+    static auto* sync = new FolderWriter::Sync;
+    return *sync;
 }
 
 std::mutex& WritersMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
-// Never destroyed: a writer may still be finishing while static objects go at exit, and
-// the program's close waits for them explicitly.
 std::map<fs::path, std::unique_ptr<FolderWriter>>& Writers() {
     static auto* writers = new std::map<fs::path, std::unique_ptr<FolderWriter>>;
     return *writers;
