@@ -16,7 +16,7 @@ TKomentator::TKomentator() : zdroje_(napojeni_) {
     };
     napojeni_.VyprazdniMezicasy = [this] {
         // The own copy is read back next: what is gathered for it goes to the file first.
-        zavod_.ZapisVystup();
+        zavod_.ZapisVystup(20000);
         zavod_.SeznamMezicasu.Vycisti();
         // Room for every line of the copy at once (a line has some 36 bytes): a list grown as
         // it fills asks the system for twice the memory and copies itself at every step.

@@ -1256,9 +1256,10 @@ void TZavod::ZapisInfoTab(const std::string& line) {
     Vystup.Pridej(infoTab_.soubor, platform::Utf8ToCp1250(line));
 }
 
-void TZavod::ZapisVystup() {
+void TZavod::ZapisVystup(int64_t waitMs) {
     std::vector<std::string> mended;
-    const std::vector<std::string> errors = Vystup.Zapis(&mended);
+    const std::vector<std::string> errors =
+        waitMs > 0 ? Vystup.Dokonci(waitMs, &mended) : Vystup.Zapis(&mended);
     if (Vystup.Cekajicich() == 0) {
         MimoKopii.clear();
     }

@@ -268,8 +268,9 @@ public:
     TPoradi PoradiZavodnika(const TZavodnik& z, int point) const;
     std::string RadekInfoTab(const TZavodnik& z, int point) const;
     void ZapisInfoTab(const std::string& line);
-    // Writes the gathered lines; a failure is shown, its lines kept for the next call.
-    void ZapisVystup();
+    // Hands the gathered lines to their writers; with waitMs it waits until they are written
+    // (a copy about to be read back). A failure is shown, its lines kept for the next call.
+    void ZapisVystup(int64_t waitMs = 0);
     // After the own copy `file` was read back: the punches of MimoKopii for it that the copy
     // does not hold are filed again (without copies: their lines still wait to be written).
     void DoplnMimoKopii(const std::string& file);

@@ -17,6 +17,7 @@
 #include "fRavlin.h"
 #include "fZobrKat.h"
 #include "fZobrazeni.h"
+#include "platform/FolderWriter.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QTableView>
+#include <iostream>
 
 #include <filesystem>
 #include <sstream>
@@ -691,6 +693,12 @@ void TfQZ_Mez::FormClose() {
     oknaKateg_->NastavKategIni(nullptr);
     kategIni_.reset();
     SI_Typ::IniNastaveni.reset();
+    // Copies still on their way to a slow disk are written before the program ends.
+    if (!platform::WaitForWriters(20000)) {
+        std::cerr << "hlasvel: "
+                  << SI_Typ::LangText("zápis na disk nedokončen", "writes to disk not finished")
+                  << '\n';
+    }
 }
 
 std::string TfQZ_Mez::StateText() const {

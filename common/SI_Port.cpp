@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace SiProtocol;
@@ -827,6 +829,15 @@ bool TSIPort::DecodeSi8(int record) {
 
 void TSIPort::FinishWith(bool decoded) {
     if (decoded) {
+        // What already waits behind the last block: a card removed, or the next one inserted,
+        // means the runner has gone, and an acknowledgement now would beep for the next card.
+        ReadData(cardType == CardSi5Legacy || cardType == CardSi6Legacy);
+        if (CardLeftMessage()) {
+            InfoLine("Card removed before its acknowledgement: written, not acknowledged");
+            SetState(StWritingData);
+            lastCard = CardNumber();
+            return;
+        }
         SetState(StSendAck);
         WriteAck();
         lastCard = CardNumber();
@@ -853,6 +864,7 @@ void TSIPort::NextBlock(bool decoded, uint8_t block, uint16_t nextState) {
 }
 
 void TSIPort::Poll() {
+    PollWrites();
     if (DisableCOM == 1 || Rezim == 0) {
         return;
     }
@@ -901,9 +913,14 @@ void TSIPort::PollReadout() {
             // Numbers only: the detection message names the card, nothing needs reading.
             // The legacy messages do not, so those cards are read to learn their number.
             if (Rezim == 2 && found != CardSi5Legacy && found != CardSi6Legacy) {
-                WriteAck();
                 lastCard = frameInfo.cardNumber;
-                SetState(StSendAck);
+                if (CardLeftMessage()) {
+                    InfoLine("Card removed before its acknowledgement: written, not acknowledged");
+                    SetState(StWritingData);
+                } else {
+                    WriteAck();
+                    SetState(StSendAck);
+                }
             }
         }
     }
@@ -1026,11 +1043,9 @@ void TSIPort::PollReadout() {
         SetState(StWritingData);
     }
 
-    if (state == StWritingData && WriteCardData()) {
-        if (writeFailed_) {
-            writeFailed_ = false;
-            SetError("");
-        }
+    if (state == StWritingData) {
+        // The card waits in memory for its writer: the next runner is read meanwhile.
+        QueueCardData();
         Flush(true);
     }
 }
@@ -1049,61 +1064,181 @@ std::string TSIPort::OutputFileName(int mode) const {
            ".si" + Tools::StageText();
 }
 
-bool TSIPort::WriteChipData(const std::filesystem::path& file, std::string& reason) {
-    std::string bytes;
-    const int count = RecordCount(static_cast<int>(cardType));
-    for (int i = 0; i < count; ++i) {
-        const auto rec = cardRecords[i].ToBytes();
-        bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+std::optional<TSIPort::TCardOutput> TSIPort::CardOutput() {
+    TCardOutput out;
+    out.name = OutputFileName(Rezim);
+    // A file that exists in another letter case is the same file to the results program.
+    out.file = platform::ResolveNoCase(out.name);
+    if (Rezim == 1) {
+        const int count = RecordCount(static_cast<int>(cardType));
+        for (int i = 0; i < count; ++i) {
+            const auto rec = cardRecords[i].ToBytes();
+            out.bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
+        }
+        return out;
     }
-    // The card goes on in one piece: a write that fails half-way is cut back off, so the
-    // retry never leaves part of a card in front of the whole card; a record torn by a power
-    // cut is cut off first, or it would shift every later card.
-    std::string mended;
-    const bool ok = platform::AppendWhole(
-        file, bytes, &reason, platform::AppendTail::Records(TCardBlockRec::Size), &mended);
-    if (!mended.empty()) {
-        InfoLine(mended);
+    if (Rezim != 2) {
+        return std::nullopt;
     }
-    return ok;
+    TCardNumberRec rec;
+    rec.cardNumber = CardNumber();
+    if (rec.cardNumber == 0) {
+        InfoLine("Card number unknown, nothing written");
+        return std::nullopt;
+    }
+    const auto bytes = rec.ToBytes();
+    out.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    out.replace = true;
+    return out;
 }
+
+namespace {
+
+// The card goes on in one piece: a write that fails half-way is cut back off, so the retry
+// never leaves part of a card in front of the whole card; a record torn by a power cut is cut
+// off first, or it would shift every later card.
+const platform::AppendTail ChipDataTail = platform::AppendTail::Records(TCardBlockRec::Size);
+
+std::string WithoutPrefix(std::string reason, const std::string& prefix) {
+    if (reason.rfind(prefix, 0) == 0) {
+        reason.erase(0, prefix.size());
+    }
+    return reason;
+}
+
+std::string CannotWrite(const std::string& name, const std::string& reason) {
+    return SI_Typ::LangText("Nelze zapsat soubor " + name, "Cannot write file " + name) + " (" +
+           reason + ")";
+}
+
+} // namespace
 
 bool TSIPort::WriteCardData() {
     if (Rezim == 9) {
         return WritePunch();
     }
-    if (Rezim != 1 && Rezim != 2) {
+    const std::optional<TCardOutput> out = CardOutput();
+    if (!out) {
         return true;
     }
-    const std::string name = OutputFileName(Rezim);
-    // A file that exists in another letter case is the same file to the results program.
-    const std::filesystem::path file = platform::ResolveNoCase(name);
     std::string reason;
     bool ok = false;
-    if (Rezim == 1) {
-        ok = WriteChipData(file, reason);
+    if (!out->replace) {
+        std::string mended;
+        ok = platform::AppendWhole(out->file, out->bytes, &reason, ChipDataTail, &mended);
+        if (!mended.empty()) {
+            InfoLine(mended);
+        }
     } else {
-        TCardNumberRec rec;
-        rec.cardNumber = CardNumber();
-        if (rec.cardNumber == 0) {
-            InfoLine("Card number unknown, nothing written");
-            return true;
-        }
-        const auto bytes = rec.ToBytes();
-        ok = platform::WriteFileAtomic(
-            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            &reason);
-        const std::string prefix = file.string() + ": ";
-        if (reason.rfind(prefix, 0) == 0) {
-            reason.erase(0, prefix.size());
-        }
+        ok = platform::WriteFileAtomic(out->file, out->bytes, &reason);
+        reason = WithoutPrefix(reason, out->file.string() + ": ");
     }
     if (!ok) {
         writeFailed_ = true;
-        SetError(SI_Typ::LangText("Nelze zapsat soubor " + name, "Cannot write file " + name) +
-                 " (" + reason + ")");
+        SetError(CannotWrite(out->name, reason));
     }
     return ok;
+}
+
+void TSIPort::QueueCardData() {
+    if (std::optional<TCardOutput> out = CardOutput()) {
+        unwritten_.push_back({std::move(*out), Tools::Stamp()});
+    }
+    PollWrites();
+}
+
+size_t TSIPort::UnwrittenCards() const {
+    return unwritten_.size();
+}
+
+void TSIPort::PollWrites() {
+    if (ticket_ && ticket_->Finished()) {
+        if (!ticket_->Mended().empty()) {
+            InfoLine(ticket_->Mended());
+        }
+        if (ticket_->Written()) {
+            unwritten_.erase(unwritten_.begin(), unwritten_.begin() + static_cast<long>(writing_));
+            diskError_.clear();
+        } else {
+            const TCardOutput& failed = unwritten_.front().out;
+            diskError_ = CannotWrite(failed.name,
+                                     WithoutPrefix(ticket_->Error(), failed.file.string() + ": "));
+        }
+        ticket_.reset();
+        writing_ = 0;
+    }
+    if (!ticket_ && !unwritten_.empty()) {
+        // Every card for the same file goes in one append, in the order read; a card-number
+        // file is replaced card by card, so each card's number is there in turn.
+        const TCardOutput& first = unwritten_.front().out;
+        platform::FolderWriter& writer = platform::WriterFor(first.file);
+        if (first.replace) {
+            writing_ = 1;
+            ticket_ = writer.WriteForOthers(first.file, first.bytes);
+        } else {
+            std::string bytes;
+            for (const TUnwritten& card : unwritten_) {
+                if (card.out.replace || card.out.file != first.file) {
+                    break;
+                }
+                bytes += card.out.bytes;
+                ++writing_;
+            }
+            ticket_ = writer.Append(first.file, std::move(bytes), ChipDataTail);
+        }
+    }
+    ShowDiskState();
+}
+
+void TSIPort::ShowDiskState() {
+    std::string text = diskError_;
+    const size_t n = unwritten_.size();
+    if (n > 0 &&
+        (!diskError_.empty() || Tools::Stamp() - unwritten_.front().since >= DiskBehindMs)) {
+        const std::string cards = n == 1 ? "čip" : n < 5 ? "čipy" : "čipů";
+        const std::string waiting =
+            SI_Typ::LangText("čeká na disk: " + std::to_string(n) + " " + cards,
+                             "waiting for the disk: " + std::to_string(n) + " cards");
+        text = text.empty() ? waiting : text + "; " + waiting;
+    }
+    if (text != diskShown_) {
+        diskShown_ = text;
+        if (!text.empty()) {
+            InfoLine(text);
+        }
+        if (view != nullptr) {
+            view->ShowDisk(text);
+        }
+    }
+}
+
+bool TSIPort::FinishWrites(int64_t timeoutMs, std::string* why) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        PollWrites();
+        if (unwritten_.empty()) {
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            break;
+        }
+        const bool failed = !diskError_.empty();
+        platform::WriterFor(unwritten_.front().out.file).WaitIdle(left);
+        if (failed) {
+            // A folder that refused the cards is asked again now and then until the time is up.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, 200)));
+        }
+    }
+    if (why != nullptr) {
+        const TCardOutput& first = unwritten_.front().out;
+        *why = first.name + ": " + std::to_string(unwritten_.size()) + " " +
+               SI_Typ::LangText("čipů nezapsáno", "cards not written") +
+               (diskError_.empty() ? "" : " (" + diskError_ + ")");
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1111,6 +1246,29 @@ bool TSIPort::WriteCardData() {
 namespace SI_Port {
 
 std::array<std::unique_ptr<TSIPort>, 19> Porty;
+
+std::vector<std::string> FinishAllWrites(int64_t timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Every port's cards are handed over first, so the writers work on all at once.
+    for (auto& port : Porty) {
+        if (port) {
+            port->PollWrites();
+        }
+    }
+    std::vector<std::string> problems;
+    for (auto& port : Porty) {
+        if (!port) {
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        std::string why;
+        if (!port->FinishWrites(std::max<int64_t>(0, left.count()), &why)) {
+            problems.push_back(port->PortName() + ": " + why);
+        }
+    }
+    return problems;
+}
 
 char ComChar(int com) {
     return com <= 9 ? static_cast<char>('0' + com) : static_cast<char>(com + 55);

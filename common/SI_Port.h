@@ -6,12 +6,14 @@
 #include "SI_Backup.h"
 #include "SI_Punch.h"
 #include "SiProtocol.h"
+#include "platform/FolderWriter.h"
 #include "platform/ServiceState.h"
 #include "port.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -79,6 +81,9 @@ public:
     // The group box's top; the indicator stands 20 pixels lower.
     virtual void SetPanelTop(int /*top*/) {}
     virtual int PanelHeight() const { return 70; }
+    // What the port's folder owes: cards read but not yet on disk, or why they cannot be
+    // written; empty when the folder keeps up.
+    virtual void ShowDisk(const std::string& /*text*/) {}
 };
 
 // Opens the serial line of a port; tests put in their own to hand out fake lines. The default
@@ -145,8 +150,32 @@ public:
     // Folder the files go into, with a trailing '/'.
     std::string OutputDir() const;
     std::string OutputFileName(int mode) const;
-    // True when done; false to be tried again on the next tick.
+    // True when done; false to be tried again on the next tick. Writes on the calling thread:
+    // the readout hands its cards to the folder's writer instead (QueueCardData).
     bool WriteCardData();
+
+    // What a read card is handed on as: appended to the chip data file, or replacing the
+    // card-number file. None when nothing is to be written.
+    struct TCardOutput {
+        std::string name; // as the panel names the file
+        std::filesystem::path file;
+        std::string bytes;
+        bool replace = false;
+    };
+    std::optional<TCardOutput> CardOutput();
+    // Keeps the card read in memory and hands it to its folder's writer, so the readout never
+    // waits for the disk; it stays until the writer reports it on disk.
+    void QueueCardData();
+    // Takes the writer's reports and hands over what waits (all cards for one file in one
+    // append, in order); a failed write is handed over again. Every poll does this.
+    void PollWrites();
+    // Cards read and not yet reported on disk.
+    size_t UnwrittenCards() const;
+    // For the close: waits (real time) until every card is on disk, writing again what failed;
+    // false (and why) when the time ran out first.
+    bool FinishWrites(int64_t timeoutMs, std::string* why);
+    // A folder falls behind when a card has waited this long for it.
+    static constexpr int64_t DiskBehindMs = 1000;
 
     std::string PortName() const { return "COM" + std::to_string(comNumber); }
     // Number of records a card of the type fills.
@@ -278,7 +307,6 @@ private:
     void NextBlock(bool decoded, uint8_t block, uint16_t nextState);
     // Drops the first n bytes of the carry-over buffer.
     void DropCarry(size_t n);
-    bool WriteChipData(const std::filesystem::path& file, std::string& reason);
     // Keeps in the carry-over buffer, from among bytes being discarded, the last card-removed
     // message (or the start of one) with whatever follows it, else the first card-inserted
     // message (or the start of one): whichever card went or came is still seen.
@@ -323,6 +351,17 @@ private:
     bool pending_ = false;
     int64_t pendingSince_ = 0;
     bool writeFailed_ = false;
+    struct TUnwritten {
+        TCardOutput out;
+        int64_t since = 0; // monotonic ms
+    };
+    // Cards read, oldest first; the first writing_ of them are with the writer.
+    std::deque<TUnwritten> unwritten_;
+    platform::WriteTicketPtr ticket_;
+    size_t writing_ = 0;
+    std::string diskError_;
+    std::string diskShown_;
+    void ShowDiskState();
     bool lineLost_ = false;
     platform::ServiceState line_;
     ProbeStage probe_ = ProbeStage::Off;
@@ -360,6 +399,10 @@ std::vector<TPanelPlace> PanelPlaces(const std::array<std::unique_ptr<TSIPort>, 
                                      int32_t comProDisplay, uint16_t programKind);
 // Width of a port's group box (its buttons stand 80 pixels in from the right edge).
 int GroupBoxWidth(uint16_t programKind);
+
+// For a program's close: waits (real time, bounded) until every port's cards are on disk; one
+// text per port whose cards could not be written, saying which file, how many and why.
+std::vector<std::string> FinishAllWrites(int64_t timeoutMs);
 
 // The card-number file a port in mode 2 writes for COM<com>, looked up in the folder without
 // regard to the case of its name (the port writes ".si", readers ask for ".SI").

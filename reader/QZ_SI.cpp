@@ -324,6 +324,11 @@ void TfQZ_SI::FormClose() {
     // Both read the settings object, which goes below.
     defTisk_.reset();
     obsluhaOris_.reset();
+    // Cards read and not yet on disk are written before the program ends; the close says
+    // which could not be (no dialog: a close by the system must not wait for a click).
+    for (const std::string& problem : SI_Port::FinishAllWrites(CloseWriteMs)) {
+        std::cerr << "cardvane: " << problem << '\n';
+    }
     if (portDisplay_) {
         const auto [line1, line2] = QZ_SI::TextyMimoProvoz();
         portDisplay_->ShowOnDisplay(line1, line2);

@@ -49,6 +49,8 @@ public:
     static constexpr int TimerPrinterMs = 5000;
     static constexpr int TimerORISMs = 1000;
     static constexpr int TestSiManMs = 5000;
+    // How long the close waits for cards still on their way to a slow disk.
+    static constexpr int CloseWriteMs = 20000;
 
     explicit TfQZ_SI(QWidget* parent = nullptr);
     ~TfQZ_SI() override;

@@ -11,6 +11,7 @@
 #include "fNactiCip.h"
 #include "fVyberBTN.h"
 #include "platform/Clock.h"
+#include "platform/FolderWriter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +37,8 @@ using SISam_Typ::Prihlaseni;
 namespace {
 
 constexpr int Porty = 19;
+// How long the close waits for writes still on their way to a slow disk.
+constexpr int64_t CloseWriteMs = 20000;
 constexpr K_ColBtn::TColor BarvaZvyrazneni = 3407820; // red 204, green 255, blue 51
 
 QString Q(const std::string& s) {
@@ -317,6 +320,15 @@ void TPultra_Main::FormClose() {
     }
     if (SI_Typ::IniNastaveni) {
         FormPosQt::Save(*SI_Typ::IniNastaveni, Sekce, *this);
+    }
+    // Card numbers read and log lines not yet on disk are written before the program ends.
+    for (const std::string& problem : SI_Port::FinishAllWrites(CloseWriteMs)) {
+        std::cerr << "pultra: " << problem << '\n';
+    }
+    if (!platform::WaitForWriters(CloseWriteMs)) {
+        std::cerr << "pultra: "
+                  << SI_Typ::LangText("zápis na disk nedokončen", "writes to disk not finished")
+                  << '\n';
     }
     // The kiosk stores no port settings.
     UvolniPorty();

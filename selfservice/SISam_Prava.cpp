@@ -3,10 +3,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
-#include "platform/Files.h"
+#include "platform/FolderWriter.h"
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace SISam_Proc {
 
@@ -80,13 +81,18 @@ void Protokol(int uroven, std::string_view text) {
     }
     const std::string radek = platform::Utf8ToCp1250(RadekProtokolu(text)) + "\r\n";
     // A log that cannot be written must not stop the kiosk.
+    // Written by the folder's writer, in order, so a slow disk never holds up the kiosk.
+    // The working folder as it is now: the writer may get to the line after it changed.
+    const auto zapis = [&](const char* jmeno) {
+        const std::filesystem::path soubor = std::filesystem::absolute(jmeno);
+        (void)platform::WriterFor(soubor).Append(soubor, radek,
+                                                 platform::AppendTail::Lines("\r\n"));
+    };
     if (uroven > 1) {
-        (void)platform::AppendWhole("Protokol.txt", radek, nullptr,
-                                    platform::AppendTail::Lines("\r\n"));
+        zapis("Protokol.txt");
     }
     if (Param.Logovat) {
-        (void)platform::AppendWhole("Ladeni.txt", radek, nullptr,
-                                    platform::AppendTail::Lines("\r\n"));
+        zapis("Ladeni.txt");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/FolderWriter.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,16 @@
 
 namespace fs = std::filesystem;
 using namespace Mezicasy;
-using testsupport::ReadBytes;
 using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 namespace {
+
+// A file as it is once the writers have written what they were given.
+std::string ReadBytes(const std::filesystem::path& file) {
+    EXPECT_TRUE(platform::WaitForWriters(20000));
+    return testsupport::ReadBytes(file);
+}
 
 struct Zavodnik {
     std::string kat;

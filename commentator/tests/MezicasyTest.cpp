@@ -82,6 +82,7 @@ protected:
     void Feed(const TMezicasRec& r, bool save = true) {
         zavod.VlozMezicas(r, save);
         zavod.ZpracujMezicas();
+        zavod.ZapisVystup(20000); // the copies on disk
     }
     double Split(int32_t cip, int point) {
         return zavod.NajdiZavodnika(cip, true)->Data.Mezicasy[point];

@@ -82,6 +82,7 @@ TPortPanel::TPortPanel(int com, QWidget* form, std::string name)
     state_ = label(15, 10);
     error_ = label(30, 10);
     path_ = label(45, 10);
+    disk_ = label(45, 10);
     card_ = label(20, 150);
     QFont bold = error_->font();
     bold.setBold(true);
@@ -93,6 +94,10 @@ TPortPanel::TPortPanel(int com, QWidget* form, std::string name)
     path_->setFixedWidth(width - 20);
     error_->setWordWrap(true);
     error_->setFixedWidth(width - 20);
+    disk_->setFixedWidth(width - 20);
+    disk_->setFont(bold);
+    disk_->setStyleSheet("color: #c00000");
+    disk_->hide();
 
     read_ = new QPushButton("čti", box_);
     read_->setGeometry(width - 80, 10, 70, 25);
@@ -163,6 +168,7 @@ void TPortPanel::LayOut() {
     const int extra = std::max(0, height - line);
     error_->setFixedHeight(line + extra);
     path_->move(path_->x(), 45 + extra);
+    disk_->move(disk_->x(), 45 + extra);
     if (box_->height() != Height + extra) {
         box_->resize(box_->width(), Height + extra);
         if (onHeightChanged) {
@@ -184,7 +190,11 @@ void TPortPanel::SetWidth(int width) {
     write_->move(width - 80, write_->y());
     path_->setFixedWidth(width - 20);
     error_->setFixedWidth(width - 20);
+    disk_->setFixedWidth(width - 20);
     ShowPath(path_->toolTip().toStdString());
+    if (!disk_->toolTip().isEmpty()) {
+        ShowDisk(disk_->toolTip().toStdString());
+    }
     LayOut();
 }
 
@@ -214,6 +224,14 @@ void TPortPanel::ShowPath(const std::string& text) {
     const QString full = Q(text);
     path_->setToolTip(full);
     path_->setText(path_->fontMetrics().elidedText(full, Qt::ElideMiddle, path_->width()));
+}
+
+void TPortPanel::ShowDisk(const std::string& text) {
+    const QString full = Q(text);
+    disk_->setToolTip(full);
+    disk_->setText(disk_->fontMetrics().elidedText(full, Qt::ElideMiddle, disk_->width()));
+    disk_->setVisible(!text.empty());
+    path_->setVisible(text.empty());
 }
 
 void TPortPanel::SetPanelVisible(bool visible) {
@@ -263,6 +281,7 @@ std::string TPortPanel::StateText() const {
            "state=" + state_->text().toStdString() + "\n" + p +
            "card=" + card_->text().toStdString() + "\n" + p + "error=" + error.toStdString() +
            "\n" + p + "path=" + path_->toolTip().toStdString() + "\n" + p +
+           "disk=" + disk_->toolTip().toStdString() + "\n" + p +
            "indicator=" + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
            std::to_string(c.b) + "\n" + p + "info=" + (info_->isVisible() ? "1" : "0") + "\n";
 }

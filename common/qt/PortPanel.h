@@ -60,6 +60,7 @@ public:
     int PanelHeight() const override;
     // The group box as wide as the form allows, never narrower than at its creation.
     void SetWidth(int width);
+    void ShowDisk(const std::string& text) override;
 
     bool PanelVisible() const;
     // Bottom edge of the panel on the form (0 while hidden).
@@ -88,6 +89,8 @@ private:
     QLabel* state_;
     QLabel* error_;
     QLabel* path_;
+    // While the folder falls behind, the path's line says so instead.
+    QLabel* disk_;
     QLabel* card_;
     QPushButton* read_;
     QPushButton* write_;

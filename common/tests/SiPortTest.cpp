@@ -60,9 +60,16 @@ protected:
             }
         }
     }
-    fs::path DataFile() const { return dir / "C3_0012.si1"; }
-    fs::path NumberFile() const { return dir / "N3_0012.si1"; }
-    std::string DataFileBytes() const { return testsupport::ReadBytes(DataFile()); }
+    // The files once the port's writer has written what it was given.
+    fs::path DataFile() {
+        EXPECT_TRUE(WaitWritten(sip));
+        return dir / "C3_0012.si1";
+    }
+    fs::path NumberFile() {
+        EXPECT_TRUE(WaitWritten(sip));
+        return dir / "N3_0012.si1";
+    }
+    std::string DataFileBytes() { return testsupport::ReadBytes(DataFile()); }
 
     void ExpectFailedReadout(const std::string& error) {
         EXPECT_EQ(sip.state, 0);
@@ -258,23 +265,30 @@ TEST_F(SiPortTest, TimeOutBoundsTheWholeReadoutNotEachRequest) {
     ExpectFailedReadout("Chyba při čtení");
 }
 
-TEST_F(SiPortTest, UnwritableFileKeepsTheCardInState70WithoutTimeOut) {
+TEST_F(SiPortTest, UnwritableFileKeepsTheCardsInMemoryAndReadsOnUntilTheFolderIsBack) {
     sip.Path = (dir / "later").string();
     sim->Insert(MakeCard(CardKind::Si5, 12345));
+    RunUntilWaiting();
+    sim->station.Remove(sim->Now());
+    sim->Insert(MakeCard(CardKind::Si8, 2012345));
     for (int i = 0; i < 50; ++i) { // 10 s, well over MaxTime
         Tick();
+        ASSERT_TRUE(platform::WaitForWriters(20000));
     }
-    EXPECT_EQ(sip.state, 70);
-    EXPECT_EQ(view.states.back(), "Writting data");
-    EXPECT_THAT(view.error, ::testing::StartsWith("Nelze zapsat soubor " + sip.OutputFileName(1)));
+    Tick();
+    EXPECT_EQ(sip.state, 0);
+    EXPECT_EQ(line->Acks(), 2);
+    EXPECT_EQ(sip.UnwrittenCards(), 2u);
+    EXPECT_EQ(view.error, "") << "the runner's readout went well";
+    EXPECT_THAT(view.disk, ::testing::StartsWith("Nelze zapsat soubor " + sip.OutputFileName(1)));
+    EXPECT_THAT(view.disk, ::testing::EndsWith("; čeká na disk: 2 čipy"));
+    EXPECT_THAT(display, ElementsAre("OK", "OK", "OK", "OK"));
 
     fs::create_directory(dir / "later");
     Tick();
-    EXPECT_EQ(sip.state, 0);
-    EXPECT_EQ(view.error, "");
-    EXPECT_EQ(view.colour, (TRgb{0, 255, 0}));
-    EXPECT_EQ(fs::file_size(dir / "later" / "C3_0012.si1"), TCardBlockRec::Size);
-    EXPECT_EQ(line->Acks(), 1);
+    ASSERT_TRUE(WaitWritten(sip));
+    EXPECT_EQ(view.disk, "");
+    EXPECT_EQ(fs::file_size(dir / "later" / "C3_0012.si1"), 3 * TCardBlockRec::Size);
 }
 
 // ---- bad messages -----------------------------------------------------------------------
@@ -415,6 +429,8 @@ TEST_F(SiPortTest, CardPulledJustBeforeTheFlushCostsNotTheNextRunnersCard) {
         // The next runner comes 1.6 s later and holds his card in for 1.8 s.
         run(1600);
         EXPECT_EQ(static_cast<int>(line->written.size()) - line->Acks(), c.requests);
+        // A removal waiting behind the last block: read, but no beep for the next runner.
+        EXPECT_EQ(line->Acks(), 0) << "the card had left before its acknowledgement";
         if (!c.spoiled) {
             EXPECT_EQ(sip.state, 0) << "the removal ends the readout at once";
             EXPECT_EQ(view.error, c.whole ? "" : "Čip vytažen během čtení");

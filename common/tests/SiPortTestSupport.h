@@ -8,6 +8,7 @@
 #include "Station.h"
 #include "Tools.h"
 #include "platform/Clock.h"
+#include "platform/FolderWriter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,7 @@ public:
     }
     void ShowCard(const std::string& text) override { card = text; }
     void ShowError(const std::string& text) override { error = text; }
+    void ShowDisk(const std::string& text) override { disk = text; }
     void InfoClear() override { info.clear(); }
     void InfoAddLine(const std::string& line) override { info.push_back(line); }
     void InfoAppend(const std::string& text) override {
@@ -90,8 +92,21 @@ public:
     std::vector<std::string> states;
     std::string card;
     std::string error;
+    std::string disk;
     std::vector<std::string> info;
 };
+
+// The cards a port has handed to its folder's writer are on disk and reported back.
+inline bool WaitWritten(TSIPort& port) {
+    // A report taken hands over the cards read meanwhile: one more round each.
+    for (int round = 0; round < 3 && port.UnwrittenCards() > 0; ++round) {
+        if (!platform::WaitForWriters(20000)) {
+            return false;
+        }
+        port.PollWrites();
+    }
+    return port.UnwrittenCards() == 0;
+}
 
 inline Bytes ExtFrame(uint8_t cmd, const Bytes& data) {
     Bytes t = {SiProtocol::STX, cmd, static_cast<uint8_t>(data.size())};

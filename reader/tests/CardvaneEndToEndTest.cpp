@@ -190,6 +190,32 @@ TEST_F(CardvaneEndToEnd, AStationTheUserMayNotOpenIsShownWithTheRemedyAndReadOnc
     EXPECT_EQ(ini.ReadInteger("COM1", "Rezim", -1), 1);
 }
 
+// Syncs of the data folder take 3 s: the next card is read and acknowledged while the first
+// is synced, the panel says the folder is behind, and the close writes the second card (which
+// waits for the first one's sync) before the program ends.
+TEST_F(CardvaneEndToEnd, SlowDiskHoldsUpNeitherReadoutNorWindowAndTheCloseWritesTheCards) {
+    Sisim sim(dir.Path(), "sim1");
+    ASSERT_FALSE(sim.Slave().empty());
+    WriteIni(dir / "QZ_SI.ini",
+             Main("PodleRavlin=0\nZavod=12\nEtapa=1\n") + "[COM1]\nZarizeni=" + sim.Slave() +
+                 "\nRezim=1\nPath=" + (dir / "data").string() + "\n" + NoComPorts(2));
+    Cardvane cv(program, dir.Path(), "cardvane",
+                {std::string("LD_PRELOAD=") + SLOWSYNC_PATH,
+                 "SLOWSYNC_DIR=" + (dir / "data").string(), "SLOWSYNC_MS=3000"});
+    ASSERT_TRUE(cv.StateWhen([](State& s) { return s["COM1.state"] == "Waiting"; })) << cv.Errors();
+    sim.Send("insert si10 8123456");
+    ASSERT_TRUE(cv.StateWhen([](State& s) { return Has(s["COM1.card"], "= 8123456"); }));
+    sim.Send("remove\ninsert si5 412345");
+    ASSERT_TRUE(cv.StateWhen([](State& s) {
+        return Has(s["COM1.card"], "= 412345") && s["COM1.disk"] == "čeká na disk: 2 čipy";
+    })) << cv.State()["COM1.disk"];
+    EXPECT_TRUE(
+        testsupport::Eventually([&] { return Has(sim.Log(), "card 412345 acknowledged"); }));
+    cv.Signal(SIGTERM);
+    ASSERT_EQ(cv.WaitExit(), 0) << cv.Errors();
+    EXPECT_EQ(SizeOf(dir / "data" / "C1_0012.si1"), 5 * TCardBlockRec::Size);
+}
+
 TEST_F(CardvaneEndToEnd, SecondStartRaisesTheFirstAndTouchesNothing) {
     Sisim sim(dir.Path(), "sim1");
     ASSERT_FALSE(sim.Slave().empty());

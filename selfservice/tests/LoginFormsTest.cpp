@@ -6,6 +6,7 @@
 #include "fAdminLogic.h"
 #include "fInfoFormaLogic.h"
 #include "fNactiCipLogic.h"
+#include "platform/FolderWriter.h"
 #include "platform/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,7 @@ protected:
         SISam_Proc::MaxID = 3;
     }
     std::string Protokol() {
+        EXPECT_TRUE(platform::WaitForWriters(20000));
         return platform::Cp1250ToUtf8(testsupport::ReadBytes("Protokol.txt"));
     }
 };

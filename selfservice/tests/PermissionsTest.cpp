@@ -1,5 +1,6 @@
 // Permission levels, the desk's closing time and the logs.
 #include "KioskTestSupport.h"
+#include "platform/FolderWriter.h"
 
 using namespace SISam_Proc;
 using namespace SISam_Typ;
@@ -74,6 +75,7 @@ TEST_F(Permissions, LogLinesAndUsersClub) {
 
     const std::string prihlaseni = "09:05:07.042;123;15;\x8A\x8D"
                                    "ASTN\xDD Jan;Log IN\r\n";
+    ASSERT_TRUE(platform::WaitForWriters(20000));
     EXPECT_EQ(testsupport::ReadBytes("Protokol.txt"), prihlaseni);
     EXPECT_EQ(testsupport::ReadBytes("Ladeni.txt"), "09:05:07.042;123;15;\x8A\x8D"
                                                     "ASTN\xDD Jan;stopa\r\n");

@@ -4,6 +4,7 @@
 #include "PrihlaseniLogic.h"
 #include "RavlinSam.h"
 #include "fInfoFormaLogic.h"
+#include "platform/FolderWriter.h"
 
 #include <functional>
 
@@ -199,6 +200,7 @@ protected:
     // Protokol.txt's lines of one level's texts (the text after the fourth ';').
     std::vector<std::string> Log() {
         std::vector<std::string> out;
+        EXPECT_TRUE(platform::WaitForWriters(20000));
         const std::string t = platform::Cp1250ToUtf8(testsupport::ReadBytes("Protokol.txt"));
         for (size_t a = 0; a < t.size();) {
             const size_t b = t.find("\r\n", a);
@@ -311,6 +313,7 @@ TEST_F(Desk, EveryChangeAcceptedRefusedTimedOutOrAnsweredWithoutIt) {
             }
             SCOPED_TRACE(std::string(p.nazev) + " " + std::to_string(int(rezim)));
             TearDown();
+            ASSERT_TRUE(platform::WaitForWriters(20000));
             fs::remove("Protokol.txt");
             SetUp();
             skript->rezim = rezim;

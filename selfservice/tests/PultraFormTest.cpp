@@ -11,6 +11,7 @@
 #include "fKlavesnice.h"
 #include "fNactiCip.h"
 #include "fVyberBTN.h"
+#include "platform/FolderWriter.h"
 #include "testsupport/QtApp.h"
 #include "testsupport/SlowWriter.h"
 
@@ -332,6 +333,7 @@ TEST_F(PultraForm, LoginThroughTheChipPromptAndAutomaticLogout) {
     EXPECT_FALSE(otevreny);
     EXPECT_EQ(SISam_Typ::Prihlaseni.Uroven, SISam_Typ::UrovenOdhlasen);
     std::string log;
+    ASSERT_TRUE(platform::WaitForWriters(20000));
     platform::ReadWholeFile("Protokol.txt", log, nullptr);
     EXPECT_THAT(log, ::testing::HasSubstr(";Log IN\r\n"));
     EXPECT_THAT(log, ::testing::HasSubstr(";Log OUT\r\n"));
@@ -343,6 +345,7 @@ TEST_F(PultraForm, LoginThroughTheChipPromptAndAutomaticLogout) {
 // logged as undefined.
 TEST_F(PultraForm, EachSignalWithEachFormOpenEndsThroughTheFormsClose) {
     const auto zmenaCipu = [this] {
+        ASSERT_TRUE(platform::WaitForWriters(20000));
         fs::remove("Protokol.txt");
         pocitac.guidy = {"{00000001-AAAA}"};
         SISam_Typ::TZavodnik n = SISam_Proc::Zavodnici[0];
@@ -351,6 +354,7 @@ TEST_F(PultraForm, EachSignalWithEachFormOpenEndsThroughTheFormsClose) {
     };
     const auto protokol = [] {
         std::string log;
+        EXPECT_TRUE(platform::WaitForWriters(20000));
         platform::ReadWholeFile("Protokol.txt", log, nullptr);
         return platform::Cp1250ToUtf8(log);
     };

@@ -333,6 +333,7 @@ TEST_F(PultraLogic, ChipRecordsAreTakenOnceAndLookUpFindsOneRunner) {
         EXPECT_FALSE(SISam_Proc::PrectiCip().has_value());
     }
     std::string log;
+    ASSERT_TRUE(platform::WaitForWriters(20000));
     platform::ReadWholeFile("Protokol.txt", log, nullptr);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_THAT(log, ::testing::HasSubstr("N1_0007.SI1 ERR=21"));

@@ -2,6 +2,7 @@
 #include "KioskTestSupport.h"
 #include "PultraLogic.h"
 #include "fAdminLogic.h"
+#include "platform/FolderWriter.h"
 #include "testsupport/SlowWriter.h"
 
 #include <algorithm>
@@ -176,6 +177,7 @@ TEST_F(SamFiles, PollLogsEveryStep) {
     EXPECT_EQ(Poll("*.odp", "{G}"), VysledekZamitnuto);
     EXPECT_EQ(Poll("*.odp", "{H}"), VysledekNic);
     std::vector<std::string> texty;
+    ASSERT_TRUE(platform::WaitForWriters(20000));
     std::istringstream log(platform::Cp1250ToUtf8(testsupport::ReadBytes("Ladeni.txt")));
     for (std::string line; std::getline(log, line);) {
         texty.push_back(line.substr(line.find(";;") + 2, line.size() - line.find(";;") - 3));
