@@ -393,6 +393,7 @@ TEST_F(Komentator, PlacesHoldWhileTheCopyCannotGrow) {
     Nacti();
     k->PollSources200ms();
     k->ProcessPunches1s();
+    ASSERT_TRUE(platform::WaitForWriters(20000));
     const auto copy = fs::file_size(data / "MezE1.dat");
     std::ofstream(mez, std::ios::app) << "102;10:21:00,00;1;0\r\n";
     rlimit old{};
@@ -409,6 +410,7 @@ TEST_F(Komentator, PlacesHoldWhileTheCopyCannotGrow) {
         EXPECT_EQ(k->Zavod().PocetVCili, 2) << reload;
         EXPECT_EQ(Splits().at(102), Ms({0, 21 * 60000})) << reload;
     }
+    ASSERT_TRUE(platform::WaitForWriters(20000)); // the appends failed while the disk was full
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, ignored);
     EXPECT_EQ(fs::file_size(data / "MezE1.dat"), copy);
