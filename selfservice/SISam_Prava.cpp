@@ -1,6 +1,8 @@
 // Who may do what at the registration desk, and the kiosk's logs.
 #include "SISam_Proc.h"
 
+#include "Dialogs.h"
+#include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
@@ -79,10 +81,18 @@ void Protokol(int uroven, std::string_view text) {
         return;
     }
     const std::string radek = platform::Utf8ToCp1250(RadekProtokolu(text)) + "\r\n";
-    // A log that cannot be written must not stop the kiosk.
-    if (uroven > 1) {
-        (void)platform::AppendWhole("Protokol.txt", radek, nullptr,
-                                    platform::AppendTail::Lines("\r\n"));
+    // A log that cannot be written must not stop the kiosk; but a change the results program
+    // made is recorded at the kiosk only here, so a lost record is told.
+    std::string chyba;
+    if (uroven > 1 &&
+        !platform::AppendWhole("Protokol.txt", radek, &chyba,
+                               platform::AppendTail::Lines("\r\n")) &&
+        uroven == LogZmena) {
+        Dialogs::Messages().Error(SI_Typ::LangText("Změna je provedena, ale nelze ji zapsat do "
+                                                   "Protokol.txt: ",
+                                                   "The change was made, but it cannot be written "
+                                                   "to Protokol.txt: ") +
+                                  chyba);
     }
     if (Param.Logovat) {
         (void)platform::AppendWhole("Ladeni.txt", radek, nullptr,
