@@ -158,9 +158,10 @@ TEST(PultraSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         f.err = c.err;
         auto p = s.Start(f.Env());
         const bool reached = Withdraw(s, *p);
-        const bool killed = !p->Running();
         p->Signal(SIGTERM);
         const int exit = p->WaitExit();
+        // A kill just after the last step may come after the change is logged.
+        const bool killed = exit == 128 + SIGKILL;
         std::string broken;
         const std::string saw = s.DoubleSaw();
         if (Has(saw, "bad request") || Has(saw, "refused")) {
