@@ -51,7 +51,7 @@ for p in "${programs[@]}"; do
         failed+=("$p")
         continue
     fi
-    if [ -z "$("$tests" --gtest_list_tests --gtest_filter="${p}Sweep.*" | grep -v '^[^ ]')" ]; then
+    if ! "$tests" --gtest_list_tests --gtest_filter="${p}Sweep.*" | grep -q '^ '; then
         echo "== $p: no sweep test"
         continue
     fi

@@ -508,6 +508,7 @@ void TPultra_Main::TimerParamRavlinTimer() {
 
 void TPultra_Main::ZobrazCasTimer() {
     cas_->setText(Q(CasText()));
+    SISam_Proc::OhlasNezapsaneZmeny();
     // A file seen changed is looked at again once its quiet period is over, not only at the
     // next 10 or 20 s: Pultra.inf, the exports and late answers are taken soon after Ravlin
     // wrote them.

@@ -1,12 +1,15 @@
 // Who may do what at the registration desk, and the kiosk's logs.
 #include "SISam_Proc.h"
 
+#include "Dialogs.h"
+#include "SI_Typ.h"
 #include "platform/Clock.h"
 #include "platform/Cp1250.h"
 #include "platform/FolderWriter.h"
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 
 namespace SISam_Proc {
@@ -75,24 +78,45 @@ std::string RadekProtokolu(std::string_view text) {
            std::to_string(Prihlaseni.ID) + ";" + jmeno + ";" + std::string(text);
 }
 
+namespace {
+std::vector<platform::WriteTicketPtr> zmenyNaCeste; // change records on their way to disk
+} // namespace
+
+void OhlasNezapsaneZmeny() {
+    std::erase_if(zmenyNaCeste, [](const platform::WriteTicketPtr& ticket) {
+        if (ticket->Get() == platform::WriteTicket::State::Failed) {
+            Dialogs::Messages().Error(
+                SI_Typ::LangText("Změna je provedena, ale nelze ji zapsat do Protokol.txt: ",
+                                 "The change was made, but it cannot be written to "
+                                 "Protokol.txt: ") +
+                ticket->Error());
+        }
+        return ticket->Finished();
+    });
+}
+
 void Protokol(int uroven, std::string_view text) {
     if (uroven <= 1 && !Param.Logovat) {
         return;
     }
     const std::string radek = platform::Utf8ToCp1250(RadekProtokolu(text)) + "\r\n";
-    // A log that cannot be written must not stop the kiosk.
+    // A log that cannot be written must not stop the kiosk; but a change the results program
+    // made is recorded at the kiosk only here, so a lost record is told (OhlasNezapsaneZmeny).
     // Written by the folder's writer, in order, so a slow disk never holds up the kiosk.
     // The working folder as it is now: the writer may get to the line after it changed.
     const auto zapis = [&](const char* jmeno) {
         const std::filesystem::path soubor = std::filesystem::absolute(jmeno);
-        (void)platform::WriterFor(soubor).Append(soubor, radek,
-                                                 platform::AppendTail::Lines("\r\n"));
+        return platform::WriterFor(soubor).Append(soubor, radek,
+                                                  platform::AppendTail::Lines("\r\n"));
     };
     if (uroven > 1) {
-        zapis("Protokol.txt");
+        platform::WriteTicketPtr ticket = zapis("Protokol.txt");
+        if (uroven == LogZmena) {
+            zmenyNaCeste.push_back(std::move(ticket));
+        }
     }
     if (Param.Logovat) {
-        zapis("Ladeni.txt");
+        (void)zapis("Ladeni.txt");
     }
 }
 

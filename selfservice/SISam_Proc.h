@@ -182,6 +182,8 @@ constexpr int LogChyba = 20;
 // Appends "hh:mm:ss.zzz;<SI>;<ID>;<name>;<text>" to Protokol.txt (level > 1) and, with
 // Logovat, to Ladeni.txt, both in the working folder. A log that cannot be written is skipped.
 void Protokol(int uroven, std::string_view text);
+// Tells of each change record that could not be written to Protokol.txt; from the 1 s clock.
+void OhlasNezapsaneZmeny();
 std::string RadekProtokolu(std::string_view text);
 
 // ---- Card-number files of the SI ports ----

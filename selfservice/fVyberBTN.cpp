@@ -132,6 +132,8 @@ void TVyberBTN::PridejPolozku(const std::string& key, const std::string& caption
         // the chosen look.
         tile->setAutoDefault(false);
         tile->installEventFilter(this);
+        // A name for the click hook of tests: the tiles in their order.
+        tile->setObjectName(QString("Tile%1").arg(number));
         tiles_.push_back(tile);
     }
     TKColButton* tile = tiles_[size_t(n - 1)];

@@ -10,8 +10,10 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSocketNotifier>
+
 #include <QTimer>
 #include <QWidget>
+#include <filesystem>
 
 #include <csignal>
 #include <cstdlib>
@@ -63,6 +65,9 @@ void ClickNamed(const std::string& file) {
     if (!platform::ReadWholeFile(file, name, nullptr)) {
         return;
     }
+    // Taken: a test that clicks again waits until the file is gone.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     const QString wanted = QString::fromStdString(name).trimmed();
     const QWidgetList tops = QApplication::topLevelWidgets();
     for (QWidget* top : tops) {

@@ -7,10 +7,11 @@
 //   SIGUSR1, and every other shown window goes beside it as <name>-<window name>.png;
 //   <prefix>CLICK_FILE names a file holding the object name of a button or a menu item that
 //   SIGUSR2 clicks (in any window, a modal form included), so a test can press what a user
-//   presses. SIGTERM, SIGINT and SIGHUP end the program whatever is open: every modal window is
-//   closed as its close button would close it (one that refuses, such as a dialog whose checks
-//   failed or a question, is hidden, which ends its loop all the same), the main form closes as
-//   its close button does, so its settings are stored, and the event loop ends.
+//   presses; the file is removed once read. SIGTERM, SIGINT and SIGHUP end the program whatever is
+//   open: every modal window is closed as its close button would close it (one that refuses, such
+//   as a dialog whose checks failed or a question, is hidden, which ends its loop all the same),
+//   the main form closes as its close button does, so its settings are stored, and the event loop
+//   ends.
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,6 @@
 // The I/O fault injector run under coreutils and under Qt's writers.
 #include "testsupport/FaultSweep.h"
+#include "testsupport/PrivateCups.h"
 #include "testsupport/ProgramRun.h"
 #include "testsupport/TempDir.h"
 
@@ -140,16 +141,30 @@ TEST(IoFault, SeesWhatQtWrites) {
         {"qsavefile", {"open", "write", "fsync", "rename"}, false},
         {"qtemporaryfile", {"open", "write"}, true},
         {"pdf", {"open", "write"}, false},
+        {"print", {"open", "write", "unlink"}, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.how);
         TempDir dir;
         std::filesystem::create_directories(dir / "work");
         IoFault fault{dir / "work", dir / "io.log"};
+        // The print job goes to a print server of the test's own.
+        std::unique_ptr<printtest::PrivateCups> cups;
+        if (std::string(r.how) == "print") {
+            ASSERT_TRUE(std::filesystem::exists(printtest::PrivateCups::Cupsd));
+            cups = std::make_unique<printtest::PrivateCups>(dir / "cups");
+            ASSERT_TRUE(cups->AddDefaultQueue("iofault-probe")) << cups->Log();
+        }
         const auto env = [&] {
             std::vector<std::string> e = fault.Env();
+            if (cups) {
+                const std::vector<std::string> c = cups->ClientEnv();
+                e.insert(e.end(), c.begin(), c.end());
+            }
             e.push_back("TMPDIR=" + (dir / "work").string());
-            e.push_back("HOME=" + dir.Path().string());
+            if (!cups) {
+                e.push_back("HOME=" + dir.Path().string());
+            }
             return e;
         };
         const std::vector<std::string> args = {r.how, (dir / "work").string()};
