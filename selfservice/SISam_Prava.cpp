@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
+#include <vector>
 
 namespace SISam_Proc {
 
