@@ -150,49 +150,52 @@ TEST(PultraSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         clean = testsupport::ReadIoLog(s.Fault().log);
         ASSERT_FALSE(clean.empty());
     }
-    const auto broken = testsupport::Sweep("Pultra", clean, [&](const testsupport::SweepCase& c) {
-        Scene s;
-        testsupport::IoFault f = s.Fault();
-        f.step = c.step;
-        f.mode = c.mode;
-        f.err = c.err;
-        auto p = s.Start(f.Env());
-        const bool reached = Withdraw(s, *p);
-        p->Signal(SIGTERM);
-        const int exit = p->WaitExit();
-        // A kill just after the last step may come after the change is logged.
-        const bool killed = exit == 128 + SIGKILL;
-        std::string broken;
-        const std::string saw = s.DoubleSaw();
-        if (Has(saw, "bad request") || Has(saw, "refused")) {
-            broken += " the double saw a half request: " + saw + ";";
-        }
-        const std::string errors = p->Errors();
-        const bool told = Has(errors, "Error: ");
-        if (!killed) {
-            if (exit != 0) {
-                broken += " ended with " + std::to_string(exit) + ";";
+    const auto broken = testsupport::Sweep(
+        "Pultra", clean,
+        [&](const testsupport::SweepCase& c) {
+            Scene s;
+            testsupport::IoFault f = s.Fault();
+            f.step = c.step;
+            f.mode = c.mode;
+            f.err = c.err;
+            auto p = s.Start(f.Env());
+            const bool reached = Withdraw(s, *p);
+            p->Signal(SIGTERM);
+            const int exit = p->WaitExit();
+            // A kill just after the last step may come after the change is logged.
+            const bool killed = exit == 128 + SIGKILL;
+            std::string broken;
+            const std::string saw = s.DoubleSaw();
+            if (Has(saw, "bad request") || Has(saw, "refused")) {
+                broken += " the double saw a half request: " + saw + ";";
             }
-            const bool logged = Has(s.Log("Protokol.txt"), "Odhlášení;ID=");
-            if (Has(saw, "applied Vakant") && !logged && !told) {
-                broken += " the change was made but neither logged nor told;";
+            const std::string errors = p->Errors();
+            const bool told = Has(errors, "Error: ");
+            if (!killed) {
+                if (exit != 0) {
+                    broken += " ended with " + std::to_string(exit) + ";";
+                }
+                const bool logged = Has(s.Log("Protokol.txt"), "Odhlášení;ID=");
+                if (Has(saw, "applied Vakant") && !logged && !told) {
+                    broken += " the change was made but neither logged nor told;";
+                }
+                if (!reached && !told) {
+                    broken += " the withdrawal did not finish and nothing was told;";
+                }
+            } else {
+                // Started again, the kiosk gets ready.
+                auto again = s.Start({});
+                if (!again->StateWhen([](State& st) { return st["zavodniku"] != "0"; }, 20)) {
+                    broken += " started again after the kill, it does not get ready;";
+                }
+                again->Signal(SIGTERM);
+                again->WaitExit();
             }
-            if (!reached && !told) {
-                broken += " the withdrawal did not finish and nothing was told;";
-            }
-        } else {
-            // Started again, the kiosk gets ready.
-            auto again = s.Start({});
-            if (!again->StateWhen([](State& st) { return st["zavodniku"] != "0"; }, 20)) {
-                broken += " started again after the kill, it does not get ready;";
-            }
-            again->Signal(SIGTERM);
-            again->WaitExit();
-        }
-        broken += WholeLines("Protokol.txt", ReadBytes(s.dir / "Protokol.txt"));
-        broken += WholeLines("Ladeni.txt", ReadBytes(s.dir / "Ladeni.txt"));
-        return broken;
-    });
+            broken += WholeLines("Protokol.txt", ReadBytes(s.dir / "Protokol.txt"));
+            broken += WholeLines("Ladeni.txt", ReadBytes(s.dir / "Ladeni.txt"));
+            return broken;
+        },
+        6); // each case has folders, a station and a double of its own
     EXPECT_TRUE(broken.empty()) << ::testing::PrintToString(broken);
 }
 
