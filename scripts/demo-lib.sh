@@ -117,3 +117,16 @@ demo_sisim_pty() {
     echo "$found"
 }
 send() { echo "$1" >&3 2>/dev/null || true; }
+# Starts one simulator per station on the scripts $demo/sim<k>.txt (k = 1..$1), its clock running
+# from now; appends their pids to sim_pids and sets ptys to their pseudo-terminals in order.
+demo_start_sims() {
+    local k
+    ptys=()
+    for ((k = 1; k <= $1; k++)); do
+        "$sisim" --script "$demo/sim$k.txt" >"$demo/sim$k.out" 2>"$demo/sim$k.log" &
+        sim_pids+=($!)
+    done
+    for ((k = 1; k <= $1; k++)); do
+        ptys+=("$(demo_sisim_pty "$demo/sim$k.out" "simulator $k")")
+    done
+}

@@ -86,14 +86,7 @@ for ((k = 1; k <= stations; k++)); do
 done
 
 # The simulators' clocks start now; Cardvane must have its ports open within start_wait.
-ptys=()
-for ((k = 1; k <= stations; k++)); do
-    "$sisim" --script "$demo/sim$k.txt" >"$demo/sim$k.out" 2>"$demo/sim$k.log" &
-    sim_pids+=($!)
-done
-for ((k = 1; k <= stations; k++)); do
-    ptys+=("$(demo_sisim_pty "$demo/sim$k.out" "simulator $k")")
-done
+demo_start_sims "$stations"
 {
     echo "$marker"
     printf '[fQZ_SI]\nZavod=1\nEtapa=1\nPodleRavlin=0\n'
