@@ -169,7 +169,8 @@ TEST_F(KomentTisk_, OneFilePerRunStableReadableAndDeletableOnly) {
     spooler->TimerPrinterTimer();
     EXPECT_NE(printtest::PdfText(Pdf(3)).find("Next"), std::string::npos);
 
-    // A printed file that cannot be deleted turns printing off, with one message.
+    // A printed file that cannot be deleted is told once, with the reason on the status line,
+    // and stays printed once.
     files.failRead.clear();
     fs::remove(td / "print" / "c.txt");
     files.failRemove = "e.txt";
@@ -177,10 +178,14 @@ TEST_F(KomentTisk_, OneFilePerRunStableReadableAndDeletableOnly) {
     Cycle();
     clock.Advance(10'000);
     spooler->TimerPrinterTimer();
-    EXPECT_EQ(spooler->nastaveni.Tisknout, 0);
-    EXPECT_EQ(ini.ReadInteger("DefPrint", "Tisknout", 0), 1);
+    clock.Advance(10'000);
+    spooler->TimerPrinterTimer();
+    EXPECT_EQ(spooler->nastaveni.Tisknout, 1);
     EXPECT_EQ(messages.shown.back(), "Nepodařilo se smazat print/e.txt");
     EXPECT_EQ(messages.shown.size(), 2U);
+    EXPECT_EQ(status.shown.back(), "Nepodařilo se smazat print/e.txt (Operation not permitted)");
+    EXPECT_TRUE(fs::exists(Pdf(4)));
+    EXPECT_FALSE(fs::exists(Pdf(5))); // printed once
 
     // On a print server a ticket stays until its job is printed: a run that only deletes a
     // printed ticket goes on to print the next, so n tickets take n + 1 runs, not 2n.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUuid>
 
 #include <algorithm>
 #include <cctype>
@@ -123,6 +124,37 @@ ipp_status_t AskJob(int id, ipp_jstate_t& state, std::string& uuid, std::string&
     return status;
 }
 
+// The mark that ties a job to its hand-on: the end of its name, " #" and 16 hex digits.
+constexpr size_t kMarkLength = 16;
+
+std::string NewMark() {
+    return QUuid::createUuid().toString(QUuid::Id128).left(kMarkLength).toUpper().toStdString();
+}
+
+std::string MarkOf(const std::string& name) {
+    const size_t hash = name.rfind(" #");
+    return hash != std::string::npos && name.size() - hash - 2 == kMarkLength
+               ? name.substr(hash + 2)
+               : std::string();
+}
+
+// Whether PDF bytes hold the mark: the engine writes its document information as UTF-16 text.
+bool CarriesMark(std::string_view pdf, const std::string& mark) {
+    std::string wide;
+    for (const char c : mark) {
+        wide += '\0';
+        wide += c;
+    }
+    return pdf.find(wide) != std::string_view::npos || pdf.find(mark) != std::string_view::npos;
+}
+
+// A PDF written to its end.
+bool WholePdf(std::string_view pdf) {
+    const size_t eof = pdf.rfind("%%EOF");
+    return eof != std::string_view::npos &&
+           pdf.find_first_not_of("\r\n ", eof + 5) == std::string_view::npos;
+}
+
 // Qt's PDF engine does not report a failed write, so a job is drawn into memory, and the bytes
 // reach the disk or the print server only through writes that are checked: a job cut short by a
 // full disk or a failing server is a failure, never a job done.
@@ -137,6 +169,13 @@ public:
     void SetPdfFolder(fs::path folder) { folder_ = std::move(folder); }
     // For a job of the print server: the record of the server's failures.
     void SetServer(platform::ServiceState& server) { server_ = &server; }
+    // The document's name; the job's name adds a mark of this hand-on, which the PDF carries
+    // as its creator.
+    void SetTitle(const std::string& title) {
+        printer_.setDocName(QString::fromStdString(title));
+        name_ = title + " #" + NewMark();
+        printer_.setCreator(QString::fromStdString(name_));
+    }
 
     // Qt draws into a file in memory (a name without ".pdf" keeps the printer's page).
     bool Begin(std::string& error) {
@@ -152,6 +191,7 @@ public:
     QPainter& Painter() override { return painter_; }
     bool NewPage() override { return printer_.newPage(); }
     ServerJob Sent() const override { return sent_; }
+    ServerJob Pending() const override { return {ServerJob::Predavana, {}, name_}; }
 
     bool Finish(std::string& error) override {
         if (!painter_.isActive()) {
@@ -167,9 +207,7 @@ public:
         }
         Close();
         // Qt says nothing of a write it could not make: only a document to its end is whole.
-        const size_t eof = pdf.rfind("%%EOF");
-        if (!ended || eof == std::string::npos ||
-            pdf.find_first_not_of("\r\n ", eof + 5) != std::string::npos) {
+        if (!ended || !WholePdf(pdf)) {
             error = SI_Typ::LangText("Tisk se nepodařil", "Printing failed");
             return false;
         }
@@ -240,8 +278,8 @@ private:
         }
         const QByteArray printer = printer_.printerName().toLocal8Bit();
         const QByteArray title = printer_.docName().toLocal8Bit();
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), title.constData(),
-                                      count, options);
+        const int job =
+            cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), name_.c_str(), count, options);
         cupsFreeOptions(count, options);
         if (job <= 0) {
             return Refused(error);
@@ -267,7 +305,7 @@ private:
         }
         server_->Succeeded();
         sent_.id = job;
-        sent_.title = title.toStdString();
+        sent_.title = name_;
         return true;
     }
 
@@ -291,6 +329,7 @@ private:
     QPainter painter_;
     fs::path folder_;
     platform::ServiceState* server_ = nullptr;
+    std::string name_;
     ServerJob sent_;
 };
 
@@ -417,7 +456,7 @@ std::unique_ptr<PrintJob> SystemPrintBackend::BeginJob(const PrinterSetting& pri
         error = SI_Typ::LangText("Není k dispozici žádná tiskárna", "No printer is available");
         return nullptr;
     }
-    p.setDocName(QString::fromStdString(title));
+    job->SetTitle(title);
     SetOrientation(p, printer.landscape);
     if (!server_.DueForTry()) {
         error = server_.Text();
@@ -438,6 +477,9 @@ JobState SystemPrintBackend::StateOf(const ServerJob& job) {
     }
     if (!server_.DueForTry()) {
         return JobState::Waiting; // a server that failed is asked again after its interval
+    }
+    if (job.id == ServerJob::Predavana) {
+        return StateByName(job.title);
     }
     ipp_jstate_t state = IPP_JSTATE_PENDING;
     std::string uuid;
@@ -470,6 +512,59 @@ JobState SystemPrintBackend::StateOf(const ServerJob& job) {
     return state == IPP_JSTATE_COMPLETED ? JobState::Printed : JobState::Lost;
 }
 
+JobState SystemPrintBackend::StateByName(const std::string& name) {
+    if (MarkOf(name).empty()) {
+        return JobState::Lost;
+    }
+    constexpr int kWaitMs = 1500;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kWaitMs, nullptr);
+    if (http == nullptr) {
+        server_.Failed(ServerReason());
+        return JobState::Waiting;
+    }
+    httpSetTimeout(http, kWaitMs / 1000.0, nullptr, nullptr);
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 1, CUPS_WHICHJOBS_ALL);
+    const ipp_status_t status = cupsLastError();
+    httpClose(http);
+    std::optional<ipp_jstate_t> state;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].title != nullptr && name == jobs[i].title) {
+            state = jobs[i].state;
+        }
+    }
+    cupsFreeJobs(count, jobs);
+    if (count < 0 || status >= IPP_STATUS_ERROR_INTERNAL) {
+        server_.Failed(ServerReason());
+        return JobState::Waiting;
+    }
+    if (!state || *state == IPP_JSTATE_CANCELED || *state == IPP_JSTATE_ABORTED) {
+        return JobState::Lost; // never taken, or taken and given up: handed on again
+    }
+    return *state == IPP_JSTATE_COMPLETED ? JobState::Printed : JobState::Waiting;
+}
+
+JobState PdfPrintBackend::StateOf(const ServerJob& job) {
+    if (job.id != ServerJob::Predavana) {
+        return JobState::Printed;
+    }
+    const std::string mark = MarkOf(job.title);
+    if (mark.empty()) {
+        return JobState::Lost;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string pdf;
+        if (PdfNumber(it->path().filename().string()) > 0 &&
+            platform::ReadWholeFile(it->path(), pdf, nullptr, size_t{1} << 28) && WholePdf(pdf) &&
+            CarriesMark(pdf, mark)) {
+            return JobState::Printed;
+        }
+    }
+    return ec ? JobState::Waiting : JobState::Lost;
+}
+
 std::unique_ptr<PrintJob> PdfPrintBackend::BeginJob(const PrinterSetting& printer,
                                                     const std::string& title, std::string& error) {
     std::error_code ec;
@@ -481,7 +576,7 @@ std::unique_ptr<PrintJob> PdfPrintBackend::BeginJob(const PrinterSetting& printe
     auto job = std::make_unique<QtPrintJob>();
     QPrinter& p = job->Printer();
     p.setOutputFormat(QPrinter::PdfFormat);
-    p.setDocName(QString::fromStdString(title));
+    job->SetTitle(title);
     p.setPageSize(QPageSize(QPageSize::A4));
     SetOrientation(p, printer.landscape);
     job->SetPdfFolder(folder_);

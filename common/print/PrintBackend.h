@@ -48,7 +48,10 @@ public:
 
 // A job the print server took: its number there and its uuid, which a number given again after
 // a restart of the server does not share. Number 0: the job's output is complete (a PDF written).
+// Number Predavana: about to be handed on and not known to be taken; a restart finds it by its
+// name, which is unique to the hand-on (the PDF carries it too).
 struct ServerJob {
+    static constexpr int Predavana = -1;
     int id = 0;
     std::string uuid;  // empty when the server did not say it
     std::string title; // the job's name there
@@ -70,6 +73,8 @@ public:
     virtual bool Finish(std::string& error) = 0;
     // After Finish: the job as the print server knows it.
     virtual ServerJob Sent() const { return {}; }
+    // Before Finish: the job as a restart looks for it (number ServerJob::Predavana).
+    virtual ServerJob Pending() const { return {ServerJob::Predavana, {}, {}}; }
     // Ends the job leaving no output.
     virtual void Abort() = 0;
 };
@@ -80,8 +85,11 @@ public:
     // nullptr with the reason in `error` when the job cannot start.
     virtual std::unique_ptr<PrintJob> BeginJob(const PrinterSetting& printer,
                                                const std::string& title, std::string& error) = 0;
-    // A job of a backend without a server is complete once it ended.
-    virtual JobState StateOf(const ServerJob& /*job*/) { return JobState::Printed; }
+    // A job of a backend without a server is complete once it ended; one not known to be
+    // handed on is handed on again.
+    virtual JobState StateOf(const ServerJob& job) {
+        return job.id == ServerJob::Predavana ? JobState::Lost : JobState::Printed;
+    }
 };
 
 // A job counts as handed on once the print server has taken all of it, and as printed once the
@@ -97,6 +105,9 @@ public:
     const platform::ServiceState& Server() const { return server_; }
 
 private:
+    // A job not known to be taken, found among ours by its name.
+    JobState StateByName(const std::string& name);
+
     PrinterList& printers_;
     platform::ServiceState server_;
 };
@@ -111,6 +122,8 @@ public:
     std::unique_ptr<PrintJob> BeginJob(const PrinterSetting& printer, const std::string& title,
                                        std::string& error) override;
     const std::filesystem::path& Folder() const { return folder_; }
+    // A job not known to be written is written when a whole PDF of the folder carries its name.
+    JobState StateOf(const ServerJob& job) override;
 
 private:
     std::filesystem::path folder_;

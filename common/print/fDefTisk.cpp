@@ -152,7 +152,12 @@ std::string TDefTisk::SlozkaTisku() const {
 void TDefTisk::TimerPrinterTimer() {
     if (nastaveni.Tisknout == 1) {
         ZpracujTiskovouSlozku();
-        status_.ShowPrintStatus(selhani_); // empty unless the last run failed
+        // Empty unless the last run failed; a record that could not be written is told at
+        // least once, and as long as it stays unwritten.
+        status_.ShowPrintStatus(!selhani_.empty() ? selhani_ : zaznamChyba_);
+        if (zapsano_) {
+            zaznamChyba_.clear();
+        }
     }
 }
 
@@ -260,11 +265,15 @@ void TDefTisk::Beh() {
                     stable_.Forget(c.path);
                     return;
                 }
-                // Printing stops until the settings are stored again, or the file would print
-                // again on every run; it is deleted then, not printed again.
-                nastaveni.Tisknout = 0;
-                held_.push_back(SI_Typ::LangText("Nepodařilo se smazat " + c.path.string()));
-                return;
+                // Remembered as printed (on disk too), so it is never printed again: its
+                // deletion is tried again at every run, and the files behind it go on.
+                const std::string text = "Nepodařilo se smazat " + c.path.string();
+                selhani_ = text + " (" + error + ")";
+                if (std::string& last = reported_[c.path]; last != error) {
+                    last = error;
+                    held_.push_back(text);
+                }
+                continue;
             }
             sent_.erase(sent);
             stable_.Forget(c.path);
@@ -283,8 +292,12 @@ void TDefTisk::Beh() {
         }
         busy_ = true;
         printing::ServerJob job;
-        const Outcome outcome = PrintFile(c.path, c.size, error, job);
+        const auto taken = stable_.StableLook(c.path);
+        const Outcome outcome = PrintFile(c.path, c.size, error, job, taken ? &*taken : nullptr);
         busy_ = false;
+        if (outcome != Outcome::Printed) {
+            Odvolano(c.path); // not handed on
+        }
         if (outcome == Outcome::FileFailed) {
             // The file's own fault: the files behind it must not wait for it all day.
             Report(c.path, error, true);
@@ -298,11 +311,11 @@ void TDefTisk::Beh() {
             return;
         }
         reported_.erase(c.path);
-        const auto taken = stable_.StableLook(c.path);
         const auto now = platform::LookAt(c.path);
         if (!taken || !now || *now != *taken) {
             // A new ticket under the name, or more of this one, since it was judged: it is
             // judged afresh and printed whole, never deleted unprinted.
+            Odvolano(c.path);
             stable_.Forget(c.path);
             return;
         }
@@ -437,6 +450,31 @@ void TDefTisk::Predano(const fs::path& file, Sent sent) {
     UlozZaznam();
 }
 
+void TDefTisk::Predavano(const fs::path& file, printing::ServerJob job,
+                         const platform::FileLook& read) {
+    Sent& sent = sent_[file];
+    sent.read = read;
+    sent.jobs.push_back(std::move(job));
+    UlozZaznam();
+}
+
+void TDefTisk::Odvolano(const fs::path& file) {
+    const auto it = sent_.find(file);
+    if (it == sent_.end()) {
+        return;
+    }
+    std::vector<printing::ServerJob>& jobs = it->second.jobs;
+    jobs.erase(std::remove_if(jobs.begin(), jobs.end(),
+                              [](const printing::ServerJob& j) {
+                                  return j.id == printing::ServerJob::Predavana;
+                              }),
+               jobs.end());
+    if (jobs.empty()) {
+        sent_.erase(it);
+    }
+    UlozZaznam();
+}
+
 void TDefTisk::NactiZaznam(const fs::path& folder) {
     if (folder == zaznamSlozky_) {
         return;
@@ -446,6 +484,10 @@ void TDefTisk::NactiZaznam(const fs::path& folder) {
     sent_.clear();
     std::string bytes;
     if (!platform::ReadWholeFile(folder / ZaznamUloh, bytes, nullptr, 1 << 20)) {
+        std::error_code ec;
+        if (!fs::exists(folder / ZaznamUloh, ec) && !ec) {
+            zapsano_ = std::string(); // none on disk: nothing to delete
+        }
         return;
     }
     for (std::string_view line : SplitLines(bytes)) {
@@ -520,11 +562,11 @@ void TDefTisk::UlozZaznam() {
         zapsano_ = bytes;
         return;
     }
-    // The jobs stay known until the program ends; a restart before the record is written again
-    // would print them again.
-    selhani_ = SI_Typ::LangText("Záznam tiskových úloh se nepodařilo zapsat: ",
-                                "The record of print jobs could not be written: ") +
-               error;
+    // The jobs stay known until the program ends, and the record is written again at every
+    // run; a restart before it is written would print them again.
+    zaznamChyba_ = SI_Typ::LangText("Záznam tiskových úloh se nepodařilo zapsat: ",
+                                    "The record of print jobs could not be written: ") +
+                   error;
 }
 
 TDefTisk::Handed TDefTisk::HandedOn(const fs::path& file) {
@@ -555,11 +597,11 @@ void TDefTisk::ZobrazPostupTisku(const std::string& file, int64_t remaining) {
 
 bool TDefTisk::TiskniSoubor(const fs::path& file, uintmax_t size, std::string& error) {
     printing::ServerJob sent;
-    return PrintFile(file, size, error, sent) == Outcome::Printed;
+    return PrintFile(file, size, error, sent, nullptr) == Outcome::Printed;
 }
 
 TDefTisk::Outcome TDefTisk::PrintFile(const fs::path& file, uintmax_t size, std::string& error,
-                                      printing::ServerJob& sent) {
+                                      printing::ServerJob& sent, const platform::FileLook* read) {
     const std::string name = file.string();
     auto remaining = static_cast<int64_t>(size);
     ZobrazPostupTisku(name, remaining);
@@ -620,6 +662,9 @@ TDefTisk::Outcome TDefTisk::PrintFile(const fs::path& file, uintmax_t size, std:
     if (!device.Drawn()) {
         job->Abort(); // nothing to put on paper
         return Outcome::Printed;
+    }
+    if (read != nullptr) {
+        Predavano(file, job->Pending(), *read);
     }
     if (!job->Finish(error)) {
         return Outcome::PrinterFailed;

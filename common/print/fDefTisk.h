@@ -198,8 +198,10 @@ private:
     // Shows a failure once per file and cause.
     void Report(const std::filesystem::path& file, const std::string& error, bool passedOver);
     enum class Outcome { Printed, FileFailed, PrinterFailed };
+    // With `read`, the job is remembered (on disk too) before it is handed on, so a restart
+    // finds it instead of printing the file again.
     Outcome PrintFile(const std::filesystem::path& file, uintmax_t size, std::string& error,
-                      printing::ServerJob& sent);
+                      printing::ServerJob& sent, const platform::FileLook* read);
     // A file that failed for a reason of its own is passed over until it looks different.
     bool PassedOver(const std::filesystem::path& file);
     void PassOver(const std::filesystem::path& file);
@@ -231,11 +233,16 @@ private:
     // server about the jobs instead of printing their files again.
     std::filesystem::path zaznamSlozky_; // the folder whose record sent_ holds
     std::optional<std::string> zapsano_; // what the record on disk holds, when known
+    std::string zaznamChyba_;            // why the record could not be written, until told
     void NactiZaznam(const std::filesystem::path& folder);
     void UlozZaznam();
     // Hands a file on: remembered (on disk too), and deleted only once a look a quiet period
     // later still finds it as it was read.
     void Predano(const std::filesystem::path& file, Sent sent);
+    // A job about to be handed on, remembered first; withdrawn when it was not handed on.
+    void Predavano(const std::filesystem::path& file, printing::ServerJob job,
+                   const platform::FileLook& read);
+    void Odvolano(const std::filesystem::path& file);
     // What became of a file handed to the print server: None when it was not handed on, or it
     // changed since, or the server lost one of its jobs (it is printed again whole then);
     // Waiting while a job waits or the server does not answer; Printed when every job is.

@@ -13,6 +13,7 @@
 #include "fDefTisk.h"
 #include "platform/Cp1250.h"
 #include "platform/Files.h"
+#include "testsupport/FaultSweep.h"
 #include "testsupport/PrivateCups.h"
 #include "testsupport/TempDir.h"
 
@@ -30,8 +31,17 @@ const std::string Queue = "Tiskarna_PDF";
 
 // A server stopped before the ticket; frozen in the ticket's run and stopped; killed (as in a
 // crash, nothing saved) right after it took the job; the program killed and started again while
-// its job waits in a paused queue.
-enum class Fault { None, Rejecting, Stopped, StoppedMidJob, KilledAfterTaking, ProgramRestarted };
+// its job waits in a paused queue; the program killed after the server took the job, before its
+// record of jobs names it by number.
+enum class Fault {
+    None,
+    Rejecting,
+    Stopped,
+    StoppedMidJob,
+    KilledAfterTaking,
+    ProgramRestarted,
+    ProgramKilledBeforeRecording
+};
 
 void WriteTicket(const fs::path& ticket) {
     if (ticket.extension() == ".dat") { // a control-description sheet file
@@ -48,10 +58,9 @@ void WriteTicket(const fs::path& ticket) {
 
 // The program with its print folder (holding `ticket` when `now`); printing on, every second, no
 // printer setting (so the default printer).
-std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, const fs::path& dir,
-                                                               const printtest::PrivateCups& cups,
-                                                               fs::path& ticket, bool now,
-                                                               bool sheet) {
+std::unique_ptr<testsupport::OffscreenProgram>
+StartWithTicket(bool hlasvel, const fs::path& dir, const printtest::PrivateCups& cups,
+                fs::path& ticket, bool now, bool sheet, const std::vector<std::string>& env = {}) {
     const fs::path printDir = dir / "print";
     fs::create_directories(printDir);
     ticket = printDir / (sheet ? "Pikt0001.dat" : "tisk.txt");
@@ -61,6 +70,7 @@ std::unique_ptr<testsupport::OffscreenProgram> StartWithTicket(bool hlasvel, con
     testsupport::ProgramLaunch launch;
     launch.dropEnv = {"CUPS_", "HOME=", "LPDEST=", "PRINTER="};
     launch.env = cups.ClientEnv();
+    launch.env.insert(launch.env.end(), env.begin(), env.end());
     if (hlasvel) {
         WriteBytes(dir / "Hlasvel.ini", "[DefPrint]\r\nTisknout=1\r\nCyklus=1\r\n");
         return std::make_unique<testsupport::OffscreenProgram>(
@@ -110,7 +120,8 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         ASSERT_TRUE(cups.Start()) << cups.Log();
     } else if (c.fault == Fault::Stopped) {
         cups.Stop();
-    } else if (c.fault == Fault::ProgramRestarted) {
+    } else if (c.fault == Fault::ProgramRestarted ||
+               c.fault == Fault::ProgramKilledBeforeRecording) {
         cups.Client("cupsdisable " + Queue);
     }
     fs::path ticket = dir.Path() / "print" / "tisk.txt";
@@ -137,8 +148,18 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
                        std::to_string(read->mtimeNs) + "\t" + std::to_string(read->device) + "\t" +
                        std::to_string(read->inode) + "\t" + job + "\t\ttisk.txt\n");
     }
-    auto program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket,
-                                   c.fault != Fault::StoppedMidJob && c.other == nullptr, c.sheet);
+    testsupport::IoFault fault;
+    if (c.fault == Fault::ProgramKilledBeforeRecording) {
+        // The record is written (four steps) before the job is handed on, and again after.
+        fault.dir = dir / "print";
+        fault.log = dir / "io.log";
+        fault.step = 5;
+        fault.mode = testsupport::FaultMode::KillBefore;
+    }
+    auto program = StartWithTicket(
+        c.hlasvel, dir.Path(), cups, ticket, c.fault != Fault::StoppedMidJob && c.other == nullptr,
+        c.sheet,
+        c.fault == Fault::ProgramKilledBeforeRecording ? fault.Env() : std::vector<std::string>{});
     if (c.fault == Fault::StoppedMidJob) {
         // The server stops while the program waits for its answer in the ticket's run.
         ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
@@ -157,6 +178,13 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
         EXPECT_NE(program->Errors().find(c.shown), std::string::npos) << program->Errors();
         EXPECT_TRUE(fs::exists(ticket));
     }
+    if (c.fault == Fault::ProgramKilledBeforeRecording) {
+        EXPECT_EQ(program->WaitExit(20), 128 + SIGKILL) << program->Errors();
+        EXPECT_TRUE(fs::exists(ticket));
+        EXPECT_FALSE(cups.Client("lpstat -o").empty()) << cups.Log();
+        program = StartWithTicket(c.hlasvel, dir.Path(), cups, ticket, false, c.sheet);
+        ASSERT_TRUE(program->StateWhen([](auto&) { return true; }));
+    }
     if (c.fault == Fault::KilledAfterTaking || c.fault == Fault::ProgramRestarted) {
         ASSERT_TRUE(Eventually([&] { return !cups.Client("lpstat -o").empty(); }, 20))
             << program->Errors() << cups.Log();
@@ -174,7 +202,8 @@ TEST_P(CardvaneCups, TicketPrintsOnTheDefaultPrinterOfARealPrintServer) {
     // Once the server takes jobs again, the next run prints the ticket.
     if (c.fault == Fault::Rejecting) {
         cups.Client("cupsaccept " + Queue);
-    } else if (c.fault == Fault::ProgramRestarted) {
+    } else if (c.fault == Fault::ProgramRestarted ||
+               c.fault == Fault::ProgramKilledBeforeRecording) {
         cups.Client("cupsenable " + Queue);
     } else if (c.fault != Fault::None) {
         ASSERT_TRUE(cups.Start()) << cups.Log();
@@ -224,7 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_job_number_alone_names_another_clients_held_job", false, Fault::None, "",
             false, "Jiny klient", true},
         Row{"hlasvel_job_number_alone_names_another_clients_completed_job_of_our_title", true,
-            Fault::None, "", false, "tisk.txt"}),
+            Fault::None, "", false, "tisk.txt"},
+        Row{"cardvane_killed_before_recording_the_job", false, Fault::ProgramKilledBeforeRecording,
+            ""},
+        Row{"hlasvel_killed_before_recording_the_job", true, Fault::ProgramKilledBeforeRecording,
+            ""}),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -217,9 +218,30 @@ Outcome Morning(const SweepCase* c) {
                                            CheckChips(chips, acknowledged, true).empty();
                                 },
                                 30);
-    if (cv->Running()) {
-        cv->Signal(SIGTERM);
-        if (cv->WaitExit(10) != 0) {
+    // A failed step is told, if not before, soon after the work is done (the last steps only
+    // tidy up).
+    const auto saidSo = [&] {
+        const std::string reason = platform::ErrnoText(c->err);
+        return std::any_of(told.begin(), told.end(),
+                           [&](const std::string& t) { return Has(t, reason); });
+    };
+    if (done && c != nullptr && c->mode == FaultMode::Fail) {
+        until(saidSo, 15);
+    }
+    // It ends by SIGTERM with 0 once it is up (a signal before its main() runs is the kernel's
+    // to handle). Killed at its last step just as the work was seen done, it is started again.
+    for (bool again = true; again;) {
+        again = false;
+        until([&] { return cv->State()["COM1.state"] == "Waiting"; }, 20);
+        const bool running = cv->Running();
+        if (running) {
+            cv->Signal(SIGTERM);
+        }
+        const int code = cv->WaitExit(running ? 10 : 0);
+        if (code == 128 + SIGKILL && starts == 1 && c != nullptr && c->mode != FaultMode::Fail) {
+            start();
+            again = true;
+        } else if (running && code != 0) {
             run.broken.push_back("did not end by SIGTERM with 0");
         }
     }
@@ -257,15 +279,8 @@ Outcome Morning(const SweepCase* c) {
                              std::to_string(torn) + " PDF cut short" +
                              (fs::exists(print / "Tisk.txt") ? ", ticket still waiting" : ""));
     }
-    if (c != nullptr && c->mode == FaultMode::Fail) {
-        const std::string reason = platform::ErrnoText(c->err);
-        bool saidSo = false;
-        for (const std::string& t : told) {
-            saidSo = saidSo || Has(t, reason);
-        }
-        if (!saidSo) {
-            run.broken.push_back("the failure was never told");
-        }
+    if (c != nullptr && c->mode == FaultMode::Fail && !saidSo()) {
+        run.broken.push_back("the failure was never told");
     }
     if (!done && run.broken.empty()) {
         run.broken.push_back("not done within the time");

@@ -399,7 +399,9 @@ TEST_F(Spooler, UnreadableFileIsReportedOnceAndPassedOverUntilItChanges) {
     EXPECT_EQ(messages.shown.size(), 1U);
 }
 
-TEST_F(Spooler, UndeletableFileSwitchesPrintingOffWithOneMessage) {
+// A printed file that cannot be deleted is remembered as printed: one message, the reason on the
+// status line at every run, the files behind it go on, and it is deleted once it can be.
+TEST_F(Spooler, UndeletableFileIsToldAndDeletedLaterNeverPrintedTwice) {
     files.failRemove = "a.txt";
     Drop("a.txt", "A\r\n");
     Drop("b.txt", "B\r\n");
@@ -408,24 +410,24 @@ TEST_F(Spooler, UndeletableFileSwitchesPrintingOffWithOneMessage) {
     Cycle();
     Cycle();
     EXPECT_EQ(PdfCount(), 2U); // printed once, never again
-    EXPECT_EQ(spooler->nastaveni.Tisknout, 0);
+    EXPECT_EQ(spooler->nastaveni.Tisknout, 1);
     EXPECT_EQ(messages.shown,
               std::vector<std::string>{"Nepodařilo se smazat " + (PrintDir() / "a.txt").string()});
-    EXPECT_TRUE(fs::exists(PrintDir() / "b.txt"));
-    EXPECT_EQ(ini.ReadInteger("DefPrint", "Tisknout", 1), 1); // off for this run only
+    EXPECT_EQ(status.shown.back(), "Nepodařilo se smazat " + (PrintDir() / "a.txt").string() +
+                                       " (Operation not permitted)");
+    EXPECT_TRUE(fs::exists(PrintDir() / "a.txt"));
+    EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
 
-    // Switched on again with the file still there: it is deleted, not printed a second time.
-    spooler->nastaveni.Tisknout = 1;
+    // Restarted meanwhile: the record says it was printed.
+    Make();
     Cycle();
     EXPECT_EQ(PdfCount(), 2U);
-    EXPECT_EQ(messages.shown.size(), 2U);
-    spooler->nastaveni.Tisknout = 1;
     files.failRemove.clear();
     Cycle();
     EXPECT_FALSE(fs::exists(PrintDir() / "a.txt"));
-    EXPECT_FALSE(fs::exists(PrintDir() / "b.txt"));
     EXPECT_EQ(PdfCount(), 2U);
-    EXPECT_EQ(printtest::PdfText(Pdf(2)).find("A"), std::string::npos);
+    EXPECT_TRUE(status.shown.back().empty());
+    EXPECT_EQ(messages.shown.size(), 2U); // once more after the restart, as the failure is new
 }
 
 // A job that fails, at its start or cut short by a full disk, leaves its files with the reason
