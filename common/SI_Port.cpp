@@ -1291,8 +1291,8 @@ void TSIPort::HandOver(const std::filesystem::path& folder) {
         }
     }
     const std::filesystem::path first = batch->groups.front().out.file;
-    platform::WriteTicketPtr ticket = platform::WriterFor(first).Run(
-        first, [batch](std::string& error, std::string& mended) {
+    platform::WriteTicketPtr ticket =
+        platform::WriterFor(first).Run(first, [batch](std::string& error, std::string& mended) {
             bool all = true;
             for (TBatch::Group& g : batch->groups) {
                 const TCardOutput& out = g.out;
@@ -1306,9 +1306,9 @@ void TSIPort::HandOver(const std::filesystem::path& folder) {
                 } else if (out.replace) {
                     g.ok = platform::WriteFileAtomic(out.file, out.bytes, &g.reason);
                 } else {
-                    g.ok = platform::AppendWhole(out.file, out.bytes, &g.reason,
-                                                 platform::AppendTail::Records(out.recordSize),
-                                                 &cut);
+                    g.ok =
+                        platform::AppendWhole(out.file, out.bytes, &g.reason,
+                                              platform::AppendTail::Records(out.recordSize), &cut);
                 }
                 if (!cut.empty()) {
                     mended += (mended.empty() ? "" : "; ") + cut;
