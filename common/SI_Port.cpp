@@ -832,15 +832,8 @@ void TSIPort::FinishWith(bool decoded) {
         // What already waits behind the last block: a card removed, or the next one inserted,
         // means the runner has gone, and an acknowledgement now would beep for the next card.
         ReadData(cardType == CardSi5Legacy || cardType == CardSi6Legacy);
-        if (CardLeftMessage()) {
-            InfoLine("Card removed before its acknowledgement: written, not acknowledged");
-            SetState(StWritingData);
-            lastCard = CardNumber();
-            return;
-        }
-        SetState(StSendAck);
-        WriteAck();
         lastCard = CardNumber();
+        HoldAck();
     } else if (!EndIfCardLeft()) {
         SetState(StDataError);
         Flush(true);
@@ -914,13 +907,7 @@ void TSIPort::PollReadout() {
             // The legacy messages do not, so those cards are read to learn their number.
             if (Rezim == 2 && found != CardSi5Legacy && found != CardSi6Legacy) {
                 lastCard = frameInfo.cardNumber;
-                if (CardLeftMessage()) {
-                    InfoLine("Card removed before its acknowledgement: written, not acknowledged");
-                    SetState(StWritingData);
-                } else {
-                    WriteAck();
-                    SetState(StSendAck);
-                }
+                HoldAck();
             }
         }
     }
@@ -1039,13 +1026,60 @@ void TSIPort::PollReadout() {
         EndIfCardLeft();
     }
 
-    if (state == StSendAck && (!port || port->OutQueue() == 0)) {
-        SetState(StWritingData);
+    if (state == StWritingData) {
+        PollHeldAck();
     }
 
-    if (state == StWritingData) {
-        // The card waits in memory for its writer: the next runner is read meanwhile.
-        QueueCardData();
+    if (state == StSendAck && (!port || port->OutQueue() == 0)) {
+        Flush(true);
+    }
+}
+
+void TSIPort::HoldAck() {
+    // What already waits behind the last block: a card removed, or the next one inserted,
+    // means the runner has gone, and an acknowledgement now would beep for the next card.
+    const bool left = CardLeftMessage();
+    if (left) {
+        InfoLine("Card removed before its acknowledgement: written, not acknowledged");
+    }
+    const bool queued = QueueCardData();
+    if (left) {
+        Flush(true);
+        return;
+    }
+    if (!queued) {
+        WriteAck();
+        SetState(StSendAck);
+        return;
+    }
+    // The beep sends the runner away: the card should be on disk before it, so that a crash
+    // cannot lose a card whose runner has left. The reply is done with; a removal or the next
+    // card's message is kept.
+    heldSeq_ = nextSeq_ - 1;
+    heldSince_ = Tools::Stamp();
+    Flush(false);
+    SetState(StWritingData);
+}
+
+void TSIPort::PollHeldAck() {
+    ReadData(cardType == CardSi5Legacy || cardType == CardSi6Legacy);
+    if (CardLeftMessage()) {
+        InfoLine("Card removed before its acknowledgement: written, not acknowledged");
+        Flush(true);
+        return;
+    }
+    const bool onDisk = std::none_of(unwritten_.begin(), unwritten_.end(),
+                                     [&](const TUnwritten& u) { return u.seq == heldSeq_; });
+    if (!onDisk && Tools::Stamp() - heldSince_ < AckHoldMs) {
+        return;
+    }
+    if (!onDisk) {
+        // The card stays in memory until it is written; the station is not held up longer.
+        InfoLine("Acknowledged before the card is on disk");
+    }
+    WriteAck();
+    SetState(StSendAck);
+    if (!port || port->OutQueue() == 0) {
         Flush(true);
     }
 }
@@ -1140,59 +1174,158 @@ bool TSIPort::WriteCardData() {
     return ok;
 }
 
-void TSIPort::QueueCardData() {
-    if (std::optional<TCardOutput> out = CardOutput()) {
-        unwritten_.push_back({std::move(*out), Tools::Stamp()});
+bool TSIPort::QueueCardData() {
+    std::optional<TCardOutput> out = CardOutput();
+    if (!out) {
+        return false;
+    }
+    std::vector<TCardOutput> outs;
+    outs.push_back(std::move(*out));
+    QueueOutputs(std::move(outs));
+    return true;
+}
+
+void TSIPort::QueueOutputs(std::vector<TCardOutput> outs) {
+    const uint64_t seq = nextSeq_++;
+    const int64_t now = Tools::Stamp();
+    for (TCardOutput& out : outs) {
+        unwritten_.push_back({std::move(out), now, nextId_++, seq, false});
     }
     PollWrites();
 }
 
 size_t TSIPort::UnwrittenCards() const {
-    return unwritten_.size();
+    // A punch waits in each of its files: it counts once.
+    size_t n = 0;
+    for (size_t i = 0; i < unwritten_.size(); ++i) {
+        if (i == 0 || unwritten_[i].seq != unwritten_[i - 1].seq) {
+            ++n;
+        }
+    }
+    return n;
 }
 
+struct TSIPort::TBatch {
+    struct Group {
+        TCardOutput out; // every record for the file, in order
+        std::vector<uint64_t> ids;
+        bool ok = false;
+        std::string reason;
+    };
+    std::vector<Group> groups;
+};
+
 void TSIPort::PollWrites() {
-    if (ticket_ && ticket_->Finished()) {
-        if (!ticket_->Mended().empty()) {
-            InfoLine(ticket_->Mended());
+    bool failed = false;
+    for (auto it = inflight_.begin(); it != inflight_.end();) {
+        if (!it->ticket->Finished()) {
+            ++it;
+            continue;
         }
-        if (ticket_->Written()) {
-            unwritten_.erase(unwritten_.begin(), unwritten_.begin() + static_cast<long>(writing_));
-            diskError_.clear();
-        } else {
-            const TCardOutput& failed = unwritten_.front().out;
-            diskError_ = CannotWrite(failed.name,
-                                     WithoutPrefix(ticket_->Error(), failed.file.string() + ": "));
+        if (!it->ticket->Mended().empty()) {
+            InfoLine(it->ticket->Mended());
         }
-        ticket_.reset();
-        writing_ = 0;
-    }
-    if (!ticket_ && !unwritten_.empty()) {
-        // Every card for the same file goes in one append, in the order read; a card-number
-        // file is replaced card by card, so each card's number is there in turn.
-        const TCardOutput& first = unwritten_.front().out;
-        platform::FolderWriter& writer = platform::WriterFor(first.file);
-        if (first.replace) {
-            writing_ = 1;
-            ticket_ = writer.WriteForOthers(first.file, first.bytes);
-        } else {
-            std::string bytes;
-            for (const TUnwritten& card : unwritten_) {
-                if (card.out.replace || card.out.file != first.file) {
-                    break;
-                }
-                bytes += card.out.bytes;
-                ++writing_;
+        std::vector<uint64_t> done;
+        std::vector<uint64_t> again;
+        for (const TBatch::Group& g : it->batch->groups) {
+            (g.ok ? done : again).insert((g.ok ? done : again).end(), g.ids.begin(), g.ids.end());
+            if (!g.ok && !failed) {
+                failed = true;
+                diskError_ =
+                    CannotWrite(g.out.name, WithoutPrefix(g.reason, g.out.file.string() + ": "));
             }
-            ticket_ = writer.Append(first.file, std::move(bytes), ChipDataTail);
         }
+        const auto in = [](const std::vector<uint64_t>& ids, uint64_t id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        std::erase_if(unwritten_, [&](const TUnwritten& u) { return in(done, u.id); });
+        for (TUnwritten& u : unwritten_) {
+            if (in(again, u.id)) {
+                u.busy = false; // handed over again below
+            }
+        }
+        if (!failed) {
+            diskError_.clear();
+        }
+        it = inflight_.erase(it);
+    }
+    // Each folder with records waiting and no job at its writer gets one.
+    std::vector<std::filesystem::path> folders;
+    for (const TUnwritten& u : unwritten_) {
+        const std::filesystem::path folder = u.out.file.parent_path();
+        if (!u.busy && std::find(folders.begin(), folders.end(), folder) == folders.end() &&
+            std::none_of(inflight_.begin(), inflight_.end(),
+                         [&](const TInflight& f) { return f.folder == folder; })) {
+            folders.push_back(folder);
+        }
+    }
+    for (const std::filesystem::path& folder : folders) {
+        HandOver(folder);
     }
     ShowDiskState();
 }
 
+void TSIPort::HandOver(const std::filesystem::path& folder) {
+    // Every record for the same file goes in one append, in the order read; a card-number
+    // file is replaced card by card, so each card's number is there in turn.
+    auto batch = std::make_shared<TBatch>();
+    for (TUnwritten& u : unwritten_) {
+        if (u.busy || u.out.file.parent_path() != folder) {
+            continue;
+        }
+        if (u.out.replace && !batch->groups.empty()) {
+            break;
+        }
+        auto g = std::find_if(batch->groups.begin(), batch->groups.end(),
+                              [&](const TBatch::Group& x) { return x.out.file == u.out.file; });
+        if (g == batch->groups.end()) {
+            batch->groups.push_back({u.out, {}, false, {}});
+            g = batch->groups.end() - 1;
+        } else {
+            g->out.bytes += u.out.bytes;
+        }
+        g->ids.push_back(u.id);
+        u.busy = true;
+        if (u.out.replace) {
+            break;
+        }
+    }
+    const std::filesystem::path first = batch->groups.front().out.file;
+    platform::WriteTicketPtr ticket =
+        platform::WriterFor(first).Run(first, [batch](std::string& error, std::string& mended) {
+            bool all = true;
+            for (TBatch::Group& g : batch->groups) {
+                const TCardOutput& out = g.out;
+                std::error_code ec;
+                if (out.makeFolder) {
+                    std::filesystem::create_directories(out.file.parent_path(), ec);
+                }
+                std::string cut;
+                if (ec) {
+                    g.reason = out.file.parent_path().string() + ": " + ec.message();
+                } else if (out.replace) {
+                    g.ok = platform::WriteFileAtomic(out.file, out.bytes, &g.reason);
+                } else {
+                    g.ok =
+                        platform::AppendWhole(out.file, out.bytes, &g.reason,
+                                              platform::AppendTail::Records(out.recordSize), &cut);
+                }
+                if (!cut.empty()) {
+                    mended += (mended.empty() ? "" : "; ") + cut;
+                }
+                if (!g.ok && all) {
+                    all = false;
+                    error = g.reason;
+                }
+            }
+            return all;
+        });
+    inflight_.push_back({folder, std::move(ticket), std::move(batch)});
+}
+
 void TSIPort::ShowDiskState() {
     std::string text = diskError_;
-    const size_t n = unwritten_.size();
+    const size_t n = UnwrittenCards();
     if (n > 0 &&
         (!diskError_.empty() || Tools::Stamp() - unwritten_.front().since >= DiskBehindMs)) {
         const std::string cards = n == 1 ? "čip" : n < 5 ? "čipy" : "čipů";

@@ -161,11 +161,16 @@ public:
         std::filesystem::path file;
         std::string bytes;
         bool replace = false;
+        // Appends: the file's record size (a torn record is cut off first); whether a missing
+        // folder is created.
+        size_t recordSize = TCardBlockRec::Size;
+        bool makeFolder = false;
     };
     std::optional<TCardOutput> CardOutput();
     // Keeps the card read in memory and hands it to its folder's writer, so the readout never
-    // waits for the disk; it stays until the writer reports it on disk.
-    void QueueCardData();
+    // waits for the disk; it stays until the writer reports it on disk. False when there is
+    // nothing to write.
+    bool QueueCardData();
     // Takes the writer's reports and hands over what waits (all cards for one file in one
     // append, in order); a failed write is handed over again. Every poll does this.
     void PollWrites();
@@ -176,6 +181,10 @@ public:
     bool FinishWrites(int64_t timeoutMs, std::string* why);
     // A folder falls behind when a card has waited this long for it.
     static constexpr int64_t DiskBehindMs = 1000;
+    // A read card's acknowledgement waits at most this long for its writer to report it on
+    // disk: the runner leaves on the beep, so the card should be safe by then, but a slow disk
+    // must not keep the runners at the station.
+    static constexpr int64_t AckHoldMs = 1000;
 
     std::string PortName() const { return "COM" + std::to_string(comNumber); }
     // Number of records a card of the type fills.
@@ -354,11 +363,31 @@ private:
     struct TUnwritten {
         TCardOutput out;
         int64_t since = 0; // monotonic ms
+        uint64_t id = 0;   // this write's
+        uint64_t seq = 0;  // the card's (a punch goes into several files)
+        bool busy = false; // with the writer
     };
-    // Cards read, oldest first; the first writing_ of them are with the writer.
+    // Cards and punches read, oldest first, each until its writer has it on disk.
     std::deque<TUnwritten> unwritten_;
-    platform::WriteTicketPtr ticket_;
-    size_t writing_ = 0;
+    uint64_t nextId_ = 0;
+    uint64_t nextSeq_ = 0;
+    // One job per folder at a time: every file's records go in the order read.
+    struct TBatch;
+    struct TInflight {
+        std::filesystem::path folder;
+        platform::WriteTicketPtr ticket;
+        std::shared_ptr<TBatch> batch;
+    };
+    std::vector<TInflight> inflight_;
+    // Hands the card or punch to its writer(s); the outputs share one sequence number.
+    void QueueOutputs(std::vector<TCardOutput> outs);
+    void HandOver(const std::filesystem::path& folder);
+    // The card whose acknowledgement waits for the disk, since when (monotonic ms).
+    uint64_t heldSeq_ = 0;
+    int64_t heldSince_ = 0;
+    // Hands the card read to its writer and holds its acknowledgement (state 70).
+    void HoldAck();
+    void PollHeldAck();
     std::string diskError_;
     std::string diskShown_;
     void ShowDiskState();

@@ -94,18 +94,21 @@ bool TSIPort::DecodePunch() {
 }
 
 bool TSIPort::WritePunch() {
-    std::string reason;
-    std::string mended;
-    const bool saved = SI_Punch::SavePunch(punch, &reason, &mended);
-    if (!mended.empty()) {
-        InfoLine(mended);
+    // Like a card, the punch stays in memory until its folder's writer has it in every file.
+    const auto bytes = punch.ToBytes();
+    std::vector<TCardOutput> outs;
+    for (std::filesystem::path& file : SI_Punch::TakePunch(punch)) {
+        TCardOutput out;
+        out.name = file.string();
+        out.file = std::move(file);
+        out.bytes.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        out.recordSize = TPunchRec::Size;
+        out.makeFolder = true;
+        outs.push_back(std::move(out));
     }
     SI_Punch::AddNezprac(punch);
-    if (!saved) {
-        SetError(SI_Typ::LangText("Nelze zapsat ", "Cannot write ") + reason);
-        InfoLine("Punch of card " + std::to_string(punch.cardNumber) + " not saved: " + reason);
-    }
-    return saved;
+    QueueOutputs(std::move(outs));
+    return true;
 }
 
 void TSIPort::PollAutoSend() {
@@ -139,7 +142,8 @@ void TSIPort::PollAutoSend() {
         SetState(StSendGetCardData);
         if (DecodePunch()) {
             SetState(StReadingData);
-            // A failed append is shown on the error label; the punches after it go on.
+            // The punch waits in memory for its folder's writer; a failed write is shown on
+            // the panel and tried again, and the punches after it go on.
             WriteCardData();
             SetState(StWaiting);
         } else {

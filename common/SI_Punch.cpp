@@ -101,46 +101,17 @@ std::vector<std::string> PunchFiles(const TPunchRec& punch) {
     return files;
 }
 
-bool AppendPunchRec(const fs::path& file, const TPunchRec& punch, std::string* error,
-                    std::string* mended) {
-    // Readers take the file as whole records: a torn record would shift every later one.
-    const auto bytes = punch.ToBytes();
-    return platform::AppendWhole(
-        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error,
-        platform::AppendTail::Records(TPunchRec::Size), mended);
-}
-
-bool SavePunch(const TPunchRec& punch, std::string* error, std::string* mended) {
-    std::string problems;
-    const auto note = [&](const std::string& what, const std::string& why) {
-        problems += (problems.empty() ? "" : "; ") + what + " (" + why + ")";
-    };
-    // An existing folder in another letter case is the one the other programs use.
+std::vector<fs::path> TakePunch(const TPunchRec& punch) {
     const fs::path folder = platform::ResolveNoCase(PunchFolder());
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        note(folder.string(), ec.message());
-    } else {
-        for (const std::string& name : PunchFiles(punch)) {
-            std::string why;
-            std::string cut;
-            if (!AppendPunchRec(platform::ResolveNoCase(folder / name), punch, &why, &cut)) {
-                note(name, why);
-            }
-            if (mended != nullptr && !cut.empty()) {
-                *mended += (mended->empty() ? "" : "; ") + cut;
-            }
-        }
+    std::vector<fs::path> files;
+    for (const std::string& name : PunchFiles(punch)) {
+        files.push_back(platform::ResolveNoCase(folder / name));
     }
     if (IsStartOrFinish(punch.stationCode) && punch.stationCode != SI_Typ::KodStartu &&
         g_queue != nullptr) {
         g_queue->AddTabule(punch.cardNumber);
     }
-    if (error != nullptr) {
-        *error = problems;
-    }
-    return problems.empty();
+    return files;
 }
 
 } // namespace SI_Punch

@@ -52,15 +52,9 @@ std::string PunchFileName(int i);
 // The names, in the folder, of every file the punch goes into.
 std::vector<std::string> PunchFiles(const TPunchRec& punch);
 
-// Appends the record to the file, creating it when missing. A write that fails half-way is cut
-// back off, so the file stays a whole number of records; a record torn before is cut off first
-// (said in mended). False with the reason on failure.
-bool AppendPunchRec(const std::filesystem::path& file, const TPunchRec& punch, std::string* error,
-                    std::string* mended = nullptr);
-
-// Appends the punch to every punch file (creating the race folder when missing) and queues it
-// for the information board. False when any append failed; error names the files and reasons;
-// mended names the files whose torn last record was cut off.
-bool SavePunch(const TPunchRec& punch, std::string* error, std::string* mended = nullptr);
+// The punch files, resolved in the folder (an existing name in another letter case is the one
+// the other programs use), and queues the punch for the information board. The caller has the
+// records written, off the thread that polls the stations.
+std::vector<std::filesystem::path> TakePunch(const TPunchRec& punch);
 
 } // namespace SI_Punch

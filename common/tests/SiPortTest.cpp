@@ -45,10 +45,12 @@ protected:
         RaceTest::TearDown();
     }
 
+    // A writer's report reaches the port by the next tick.
     void Tick() {
         clock.Advance(200);
         sim->Pump();
         sip.Poll();
+        ASSERT_TRUE(platform::WaitForWriters(20000));
     }
     // Ticks until the port waits for a card with nothing left to read.
     void RunUntilWaiting() {
@@ -174,14 +176,20 @@ TEST_F(SiPortTest, ReaderShowsEachStateAndTheReadoutSeconds) {
     sim->Insert(MakeCard(CardKind::Si5, 12345));
     Tick();
     EXPECT_THAT(view.states, ElementsAre("Read FI", "Send GetCardData", "Reading data", "Data OK",
-                                         "Send ACK", "Writting data", "Waiting"));
-    EXPECT_EQ(view.card, "SI (5) = 12345  / 0.000 s");
+                                         "Writting data"));
+    EXPECT_TRUE(line->written.empty() || line->written.back() != Bytes{6})
+        << "no acknowledgement before the card is on disk";
+    Tick(); // the writer has it on disk: the acknowledgement goes
+    EXPECT_THAT(view.states, ElementsAre("Read FI", "Send GetCardData", "Reading data", "Data OK",
+                                         "Writting data", "Send ACK", "Waiting"));
+    EXPECT_EQ(line->Acks(), 1);
+    EXPECT_EQ(view.card, "SI (5) = 12345  / 0.200 s");
     sim->Insert(MakeCard(CardKind::Si10, 1234567)); // four requests, one a tick
     RunUntilWaiting();
-    EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.600 s");
+    EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.800 s");
     clock.Advance(7000); // the panel shown again later (a line lost and back) keeps its seconds
     sip.SetState(0);
-    EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.600 s");
+    EXPECT_EQ(view.card, "SI (10) = 1234567  / 0.800 s");
 }
 
 TEST_F(SiPortTest, DisabledPortOrModeZeroTouchesNothing) {
@@ -197,9 +205,11 @@ TEST_F(SiPortTest, DisabledPortOrModeZeroTouchesNothing) {
 
 // ---- mode 2: numbers only ---------------------------------------------------------------
 
-TEST_F(SiPortTest, Mode2WritesTheNumberRecordWithOneAckInOneTick) {
+TEST_F(SiPortTest, Mode2WritesTheNumberRecordThenAcknowledgesOnce) {
     sip.Rezim = 2;
     sim->Insert(MakeCard(CardKind::Si10, 8123456));
+    Tick();
+    EXPECT_TRUE(line->written.empty()) << "no acknowledgement before the number is on disk";
     Tick();
     EXPECT_EQ(sip.state, 0);
     EXPECT_EQ(line->written, std::vector<Bytes>{Bytes{6}});

@@ -102,11 +102,13 @@ protected:
         platform::SetClock(nullptr);
         RaceTest::TearDown();
     }
+    // A writer's report reaches the port by the next tick.
     void Tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.Advance(200);
             sim->Pump();
             sip.Poll();
+            ASSERT_TRUE(platform::WaitForWriters(20000));
         }
     }
     void StartRead(std::vector<sisim::BackupPunch> punches) {
@@ -120,7 +122,9 @@ protected:
             Tick();
         }
     }
-    Bytes PunchFile(const std::string& name) const {
+    // Once every punch read is on disk.
+    Bytes PunchFile(const std::string& name) {
+        EXPECT_TRUE(WaitWritten(sip));
         const std::string s = testsupport::ReadBytes(folder / name);
         return Bytes(s.begin(), s.end());
     }
@@ -402,15 +406,23 @@ TEST_F(SiStationMemoryTest, FailedAppendIsShownAndTheNextPunchGoesOn) {
     sip.Rezim = 9;
     testsupport::WriteBytes(dir / "Data_Kom", "a file where the folder should be");
     sim->station.AutoSend(12345, 100, 31, sim->Now());
-    Tick();
-    EXPECT_THAT(rec.error, HasSubstr("Nelze zapsat"));
-    EXPECT_EQ(rec.colour, (TRgb{255, 0, 0}));
+    Tick(2);
+    EXPECT_THAT(rec.disk, HasSubstr("Nelze zapsat"));
     EXPECT_THAT(rec.nezprac, ElementsAre(12345));
+    const fs::path first = folder;
     folder = dir / "other" / "Z0012"; // created for the punch
     sim->station.AutoSend(23456, 200, 31, sim->Now());
-    Tick();
+    Tick(2);
     EXPECT_EQ(rec.error, "");
-    EXPECT_EQ(PunchFile("MezE1.dat"), FileRecord(31, 23456, 2, 200));
+    const Bytes second = FileRecord(31, 23456, 2, 200);
+    EXPECT_EQ(testsupport::ReadBytes(folder / "MezE1.dat"),
+              std::string(second.begin(), second.end()));
+    EXPECT_EQ(sip.UnwrittenCards(), 1u) << "the first punch waits in memory";
+    fs::remove(dir / "Data_Kom"); // its folder can be made now: written once
+    folder = first;
+    Tick();
+    EXPECT_EQ(PunchFile("MezE1.dat"), FileRecord(31, 12345, 1, 100));
+    EXPECT_EQ(rec.disk, "");
 }
 
 } // namespace
