@@ -253,11 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"cardvane_job_number_alone_names_another_clients_held_job", false, Fault::None, "",
             false, "Jiny klient", true},
         Row{"hlasvel_job_number_alone_names_another_clients_completed_job_of_our_title", true,
-            Fault::None, "", false, "tisk.txt"},
+            Fault::None, "", false, "tisk.txt"}
+#if defined(IOFAULT_PATH) // the injector is left out of the sanitized build
+        ,
         Row{"cardvane_killed_before_recording_the_job", false, Fault::ProgramKilledBeforeRecording,
             ""},
         Row{"hlasvel_killed_before_recording_the_job", true, Fault::ProgramKilledBeforeRecording,
-            ""}),
+            ""}
+#endif
+        ),
     [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 #endif

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -199,9 +200,13 @@ TEST_F(CardvaneEndToEnd, SlowDiskHoldsUpNeitherReadoutNorWindowAndTheCloseWrites
     WriteIni(dir / "QZ_SI.ini",
              Main("PodleRavlin=0\nZavod=12\nEtapa=1\n") + "[COM1]\nZarizeni=" + sim.Slave() +
                  "\nRezim=1\nPath=" + (dir / "data").string() + "\n" + NoComPorts(2));
+    // A sanitized program lets a preloaded library come before its runtime only when told.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     Cardvane cv(program, dir.Path(), "cardvane",
                 {std::string("LD_PRELOAD=") + SLOWSYNC_PATH,
-                 "SLOWSYNC_DIR=" + (dir / "data").string(), "SLOWSYNC_MS=3000"});
+                 "SLOWSYNC_DIR=" + (dir / "data").string(), "SLOWSYNC_MS=3000",
+                 std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                     ":verify_asan_link_order=0"});
     ASSERT_TRUE(cv.StateWhen([](State& s) { return s["COM1.state"] == "Waiting"; })) << cv.Errors();
     sim.Send("insert si10 8123456");
     ASSERT_TRUE(cv.StateWhen([](State& s) { return Has(s["COM1.card"], "= 8123456"); }));
