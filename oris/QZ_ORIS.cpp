@@ -375,6 +375,15 @@ void TObsluhaOris::ProjdiPozadavkyOris() {
         if (!stable_.IsStable(file)) {
             continue;
         }
+        // An answer written after the request was (its deletion failed, or the program ended
+        // between the two) is this request's: it is not answered twice, only deleted.
+        const std::optional<platform::FileLook> request = stable_.StableLook(file);
+        const std::optional<platform::FileLook> answer =
+            platform::LookAt(JmenoOdpovedi(file.string()));
+        if (request && answer && answer->mtimeNs > request->mtimeNs) {
+            OdstranPozadavek(file);
+            continue;
+        }
         TPozadavekOris poz;
         if (!NactiPozadavekOris(file, poz, params_)) {
             continue; // left in place, read again on later passes
@@ -386,8 +395,15 @@ void TObsluhaOris::ProjdiPozadavkyOris() {
         if (!answered) {
             continue; // stays until its output and answer are written: Ravlin waits for it
         }
-        // A request written anew under the name meanwhile is left to be answered in its turn.
-        (void)stable_.RemoveTaken(file);
+        OdstranPozadavek(file);
+    }
+}
+
+void TObsluhaOris::OdstranPozadavek(const fs::path& file) {
+    // A request written anew under the name meanwhile is left to be answered in its turn.
+    std::string error;
+    if (!stable_.RemoveTaken(file, &error) && !error.empty()) {
+        Label("Nelze smazat požadavek : " + file.string() + ": " + error);
     }
 }
 
@@ -458,7 +474,13 @@ bool TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& 
         poz.FN = output.string();
         // Whatever an earlier request left there must not be imported as this one's data.
         std::error_code ec;
-        fs::remove(output, ec);
+        if (!fs::remove(output, ec) && ec) {
+            // Not answered while it stands: Ravlin would import it as this request's data.
+            poz.writeError = output.string() + ": " + ec.message();
+            metoda = nullptr;
+        }
+    }
+    if (metoda != nullptr) {
 
         std::string address = AdresaOris() + "/API/?format=xml&method=" + metoda->head;
         if (metoda->withParam) {

@@ -111,6 +111,8 @@ public:
     // Serves one parsed request with the parameters read with it and writes the answer; false
     // (the label says which file and why) when the output or the answer could not be written.
     bool ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params);
+    // Deletes a request answered; a failed deletion is told, and tried again at the next pass.
+    void OdstranPozadavek(const std::filesystem::path& file);
 
     // The program is closing: a download under way ends at once, and the request it served
     // is left unanswered in place for the next start, as is every later one.
