@@ -251,7 +251,9 @@ Outcome Morning(const SweepCase* c) {
             start();
             again = true;
         } else if (running && code != 0) {
-            run.broken.push_back("did not end by SIGTERM with 0");
+            const std::string errors = cv->Errors();
+            run.broken.push_back("did not end by SIGTERM with 0 (" + std::to_string(code) + "): " +
+                                 errors.substr(errors.size() > 400 ? errors.size() - 400 : 0));
         }
     }
     run.steps = testsupport::ReadIoLog(fault.log);
