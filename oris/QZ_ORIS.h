@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,6 +132,8 @@ private:
     std::filesystem::path workFile_;
     // Every line of a request ends with a line end: a request cut mid-line is waited for.
     platform::StableFileCheck stable_{platform::StableFileCheck::Ends::LineEnd};
+    // Requests answered whose deletion has not succeeded yet, as they looked when read.
+    std::map<std::filesystem::path, platform::FileLook> answered_;
     TParamyOris params_;
     std::string label_;
     platform::ServiceState server_;
