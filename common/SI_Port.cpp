@@ -1231,8 +1231,13 @@ void TSIPort::PollWrites() {
             (g.ok ? done : again).insert((g.ok ? done : again).end(), g.ids.begin(), g.ids.end());
             if (!g.ok && !failed) {
                 failed = true;
-                diskError_ =
+                const std::string text =
                     CannotWrite(g.out.name, WithoutPrefix(g.reason, g.out.file.string() + ": "));
+                if (text != diskError_ && SI_Port::Log) {
+                    SI_Port::Log(PortName() + ": " + text);
+                }
+                diskError_ = text;
+                lastDiskError_ = text;
             }
         }
         const auto in = [](const std::vector<uint64_t>& ids, uint64_t id) {
@@ -1244,7 +1249,8 @@ void TSIPort::PollWrites() {
                 u.busy = false; // handed over again below
             }
         }
-        if (!failed) {
+        if (!failed && !diskError_.empty()) {
+            lastDiskErrorUntil_ = Tools::Stamp() + DiskErrorKeptMs;
             diskError_.clear();
         }
         it = inflight_.erase(it);
@@ -1324,7 +1330,10 @@ void TSIPort::HandOver(const std::filesystem::path& folder) {
 }
 
 void TSIPort::ShowDiskState() {
-    std::string text = diskError_;
+    if (diskError_.empty() && !lastDiskError_.empty() && Tools::Stamp() >= lastDiskErrorUntil_) {
+        lastDiskError_.clear();
+    }
+    std::string text = diskError_.empty() ? lastDiskError_ : diskError_;
     const size_t n = UnwrittenCards();
     if (n > 0 &&
         (!diskError_.empty() || Tools::Stamp() - unwritten_.front().since >= DiskBehindMs)) {
@@ -1379,6 +1388,7 @@ bool TSIPort::FinishWrites(int64_t timeoutMs, std::string* why) {
 namespace SI_Port {
 
 std::array<std::unique_ptr<TSIPort>, 19> Porty;
+std::function<void(const std::string&)> Log;
 
 std::vector<std::string> FinishAllWrites(int64_t timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -185,6 +185,8 @@ public:
     // disk: the runner leaves on the beep, so the card should be safe by then, but a slow disk
     // must not keep the runners at the station.
     static constexpr int64_t AckHoldMs = 1000;
+    // How long a write failure stays on the disk line after the retry succeeded.
+    static constexpr int64_t DiskErrorKeptMs = 10000;
 
     std::string PortName() const { return "COM" + std::to_string(comNumber); }
     // Number of records a card of the type fills.
@@ -389,6 +391,10 @@ private:
     void HoldAck();
     void PollHeldAck();
     std::string diskError_;
+    // The last failure stays on the disk line a while after a retry succeeded, or an operator
+    // would never see a failure that mends itself at the next poll.
+    std::string lastDiskError_;
+    int64_t lastDiskErrorUntil_ = 0; // monotonic ms
     std::string diskShown_;
     void ShowDiskState();
     bool lineLost_ = false;
@@ -413,6 +419,9 @@ extern TLineOpener LineOpener;
 extern std::function<void(const std::string&)> StatusLine;
 // While set, LayoutPorts does nothing (the menu's auto-detection runs).
 extern bool LayoutOff;
+// The program's log (its standard error): a write failure is logged here too, as the panel
+// may show it only briefly.
+extern std::function<void(const std::string&)> Log;
 // The display station's port, when the program drives one; its panel stands below the others.
 extern TSIPort* PortDisplay;
 // Stacks the visible port panels (see the port views' SetPanelTop).

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 namespace QZ_ORIS {
 
@@ -375,6 +377,18 @@ void TObsluhaOris::ProjdiPozadavkyOris() {
         if (!stable_.IsStable(file)) {
             continue;
         }
+        // A request already answered (its deletion failed, or the program ended between the
+        // two) is not answered twice, only deleted: the one answered here, or after a start an
+        // answer written after the request was. A request written anew under the name is new.
+        const std::optional<platform::FileLook> request = stable_.StableLook(file);
+        const auto known = answered_.find(file);
+        const std::optional<platform::FileLook> answer =
+            platform::LookAt(JmenoOdpovedi(file.string()));
+        if (known != answered_.end() ? request == known->second
+                                     : request && answer && answer->mtimeNs > request->mtimeNs) {
+            OdstranPozadavek(file);
+            continue;
+        }
         TPozadavekOris poz;
         if (!NactiPozadavekOris(file, poz, params_)) {
             continue; // left in place, read again on later passes
@@ -386,8 +400,20 @@ void TObsluhaOris::ProjdiPozadavkyOris() {
         if (!answered) {
             continue; // stays until its output and answer are written: Ravlin waits for it
         }
-        // A request written anew under the name meanwhile is left to be answered in its turn.
-        (void)stable_.RemoveTaken(file);
+        if (request) {
+            answered_[file] = *request;
+        }
+        OdstranPozadavek(file);
+    }
+}
+
+void TObsluhaOris::OdstranPozadavek(const fs::path& file) {
+    // A request written anew under the name meanwhile is left to be answered in its turn.
+    std::string error;
+    if (stable_.RemoveTaken(file, &error)) {
+        answered_.erase(file);
+    } else if (!error.empty()) {
+        Label("Nelze smazat požadavek : " + file.string() + ": " + error);
     }
 }
 
@@ -457,8 +483,13 @@ bool TObsluhaOris::ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& 
     if (metoda != nullptr) {
         poz.FN = output.string();
         // Whatever an earlier request left there must not be imported as this one's data.
-        std::error_code ec;
-        fs::remove(output, ec);
+        if (::unlink(output.c_str()) != 0 && errno != ENOENT) {
+            // Not answered while it stands: Ravlin would import it as this request's data.
+            poz.writeError = output.string() + ": " + platform::ErrnoText(errno);
+            metoda = nullptr;
+        }
+    }
+    if (metoda != nullptr) {
 
         std::string address = AdresaOris() + "/API/?format=xml&method=" + metoda->head;
         if (metoda->withParam) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,8 @@ public:
     // Serves one parsed request with the parameters read with it and writes the answer; false
     // (the label says which file and why) when the output or the answer could not be written.
     bool ZpracujPozadavekOris(TPozadavekOris& poz, const TParamyOris& params);
+    // Deletes a request answered; a failed deletion is told, and tried again at the next pass.
+    void OdstranPozadavek(const std::filesystem::path& file);
 
     // The program is closing: a download under way ends at once, and the request it served
     // is left unanswered in place for the next start, as is every later one.
@@ -129,6 +132,8 @@ private:
     std::filesystem::path workFile_;
     // Every line of a request ends with a line end: a request cut mid-line is waited for.
     platform::StableFileCheck stable_{platform::StableFileCheck::Ends::LineEnd};
+    // Requests answered whose deletion has not succeeded yet, as they looked when read.
+    std::map<std::filesystem::path, platform::FileLook> answered_;
     TParamyOris params_;
     std::string label_;
     platform::ServiceState server_;

@@ -243,6 +243,7 @@ void TfQZ_SI::FormCreate() {
     const bool placed = FormPosQt::Load(ini, "fQZ_SI", *this);
 
     SI_Port::StatusLine = [this](const std::string& text) { SetStatus(text, true); };
+    SI_Port::Log = [this](const std::string& text) { Zaznamenej(text); };
     CreatePorts();
     for (int n = 1; n < Ports; ++n) {
         SI_Port::Porty[n]->Detect();
@@ -372,6 +373,7 @@ void TfQZ_SI::ReleasePorts() {
         panel.reset();
     }
     SI_Port::StatusLine = nullptr;
+    SI_Port::Log = nullptr;
 }
 
 void TfQZ_SI::closeEvent(QCloseEvent* event) {

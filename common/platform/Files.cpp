@@ -588,9 +588,9 @@ bool StableFileCheck::ReadStable(const fs::path& file, std::string& bytes, std::
     return true;
 }
 
-bool StableFileCheck::RemoveTaken(const fs::path& file) {
+bool StableFileCheck::RemoveTaken(const fs::path& file, std::string* error) {
     const auto look = StableLook(file);
-    const bool removed = look && RemoveIfUnchanged(file, *look);
+    const bool removed = look && RemoveIfUnchanged(file, *look, error);
     Forget(file);
     return removed;
 }

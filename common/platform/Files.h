@@ -157,8 +157,8 @@ public:
     bool ReadStable(const std::filesystem::path& file, std::string& bytes, std::string* error,
                     size_t maxBytes = SIZE_MAX);
     // Deletes the file taken at the last stable look, only while it is still that file
-    // (RemoveIfUnchanged), and forgets it.
-    bool RemoveTaken(const std::filesystem::path& file);
+    // (RemoveIfUnchanged), and forgets it; a failed deletion's reason goes to `error`.
+    bool RemoveTaken(const std::filesystem::path& file, std::string* error = nullptr);
     // Forgets a file (after it was taken and removed).
     void Forget(const std::filesystem::path& file);
 

@@ -276,6 +276,10 @@ TEST_F(SiPortTest, TimeOutBoundsTheWholeReadoutNotEachRequest) {
 }
 
 TEST_F(SiPortTest, UnwritableFileKeepsTheCardsInMemoryAndReadsOnUntilTheFolderIsBack) {
+    std::vector<std::string> logged;
+    SI_Port::Log = [&](const std::string& line) { logged.push_back(line); };
+    const auto noLog =
+        std::unique_ptr<void, void (*)(void*)>(&logged, [](void*) { SI_Port::Log = nullptr; });
     sip.Path = (dir / "later").string();
     sim->Insert(MakeCard(CardKind::Si5, 12345));
     RunUntilWaiting();
@@ -294,9 +298,17 @@ TEST_F(SiPortTest, UnwritableFileKeepsTheCardsInMemoryAndReadsOnUntilTheFolderIs
     EXPECT_THAT(view.disk, ::testing::EndsWith("; čeká na disk: 2 čipy"));
     EXPECT_THAT(display, ElementsAre("OK", "OK", "OK", "OK"));
 
+    EXPECT_THAT(logged, ElementsAre(::testing::StartsWith("COM3: Nelze zapsat soubor ")))
+        << "logged once";
+
     fs::create_directory(dir / "later");
     Tick();
     ASSERT_TRUE(WaitWritten(sip));
+    // A failure mended at the next try stays in sight a while, or nobody would ever see it.
+    EXPECT_THAT(view.disk, ::testing::StartsWith("Nelze zapsat soubor " + sip.OutputFileName(1)));
+    EXPECT_THAT(view.disk, ::testing::Not(::testing::HasSubstr("čeká na disk")));
+    clock.Advance(TSIPort::DiskErrorKeptMs);
+    Tick();
     EXPECT_EQ(view.disk, "");
     EXPECT_EQ(fs::file_size(dir / "later" / "C3_0012.si1"), 3 * TCardBlockRec::Size);
 }

@@ -422,6 +422,9 @@ TEST_F(SiStationMemoryTest, FailedAppendIsShownAndTheNextPunchGoesOn) {
     folder = first;
     Tick();
     EXPECT_EQ(PunchFile("MezE1.dat"), FileRecord(31, 12345, 1, 100));
+    EXPECT_THAT(rec.disk, HasSubstr("Nelze zapsat")) << "the failure stays in sight a while";
+    clock.Advance(TSIPort::DiskErrorKeptMs);
+    Tick();
     EXPECT_EQ(rec.disk, "");
 }
 

@@ -65,8 +65,10 @@ struct Outcome {
 };
 
 // The chip file's records by card number, each card's run of records in file order; a file that
-// is not whole records is itself broken.
-std::string CheckChips(const fs::path& file, const std::set<int>& acknowledged, bool mustHoldAll) {
+// is not whole records is itself broken. A card the program wrote but did not live to
+// acknowledge is put in again, so it may be there once per time it was put in (`inserted`).
+std::string CheckChips(const fs::path& file, const std::set<int>& acknowledged, bool mustHoldAll,
+                       const std::map<int, int>& inserted = {}) {
     const std::string bytes = ReadBytes(file);
     std::string broken;
     if (bytes.size() % TCardBlockRec::Size != 0) {
@@ -96,7 +98,9 @@ std::string CheckChips(const fs::path& file, const std::set<int>& acknowledged, 
         if (!whole) {
             broken += "card " + std::to_string(card.number) + " torn (" +
                       std::to_string(records.size()) + " records); ";
-        } else if (records.size() > static_cast<size_t>(card.records)) {
+        } else if (const auto in = inserted.find(card.number);
+                   records.size() / card.records >
+                   static_cast<size_t>(in == inserted.end() ? 1 : std::max(1, in->second))) {
             broken += "card " + std::to_string(card.number) + " " +
                       std::to_string(records.size() / card.records) + " times in the file; ";
         }
@@ -155,6 +159,7 @@ Outcome Morning(const SweepCase* c) {
     int starts = 0;
     std::set<std::string> told; // every text the status line and the panel showed
     std::set<int> acknowledged;
+    std::map<int, int> inserted; // how often the runner put each card in
     const auto start = [&] {
         cv = std::make_unique<Cardvane>(program, dir.Path(), "cardvane" + std::to_string(++starts),
                                         launch);
@@ -172,15 +177,18 @@ Outcome Morning(const SweepCase* c) {
             start();
         }
         State s = cv->State();
-        for (const char* key : {"internet", "infoprint", "warning", "COM1.error"}) {
+        for (const char* key : {"internet", "infoprint", "warning", "COM1.error", "COM1.disk"}) {
             if (!s[key].empty()) {
                 told.insert(s[key]);
             }
         }
         for (const Card& card : kCards) {
+            // Shown read with nothing waiting for the disk: it must be on disk.
             if (s["COM1.state"] == "Waiting" && s["COM1.error"].empty() &&
+                !Has(s["COM1.disk"], "čeká na disk") &&
                 Has(s["COM1.card"], "= " + std::to_string(card.number)) &&
-                Has(CheckChips(chips, {card.number}, true), std::to_string(card.number))) {
+                Has(CheckChips(chips, {card.number}, true, inserted),
+                    std::to_string(card.number))) {
                 run.broken.push_back("card " + std::to_string(card.number) +
                                      " shown read before it was in the file");
             }
@@ -201,6 +209,7 @@ Outcome Morning(const SweepCase* c) {
         for (int attempt = 0; ok && attempt < 3 && !ackedLog(card.number); ++attempt) {
             const int before = starts;
             sim.Send("insert " + std::string(card.type) + " " + std::to_string(card.number));
+            ++inserted[card.number];
             ok = until([&] { return ackedLog(card.number) || starts != before; }, 15);
             sim.Send("remove");
             ok = ok && until([&] { return cv->State()["COM1.state"] == "Waiting"; }, 15);
@@ -215,7 +224,7 @@ Outcome Morning(const SweepCase* c) {
                                 [&] {
                                     return !fs::exists(print / "Tisk.txt") &&
                                            !fs::exists(import / "P0001.ori") &&
-                                           CheckChips(chips, acknowledged, true).empty();
+                                           CheckChips(chips, acknowledged, true, inserted).empty();
                                 },
                                 30);
     // A failed step is told, if not before, soon after the work is done (the last steps only
@@ -242,13 +251,15 @@ Outcome Morning(const SweepCase* c) {
             start();
             again = true;
         } else if (running && code != 0) {
-            run.broken.push_back("did not end by SIGTERM with 0");
+            const std::string errors = cv->Errors();
+            run.broken.push_back("did not end by SIGTERM with 0 (" + std::to_string(code) + "): " +
+                                 errors.substr(errors.size() > 400 ? errors.size() - 400 : 0));
         }
     }
     run.steps = testsupport::ReadIoLog(fault.log);
 
     // The promises.
-    if (const std::string chipsBroken = CheckChips(chips, acknowledged, true);
+    if (const std::string chipsBroken = CheckChips(chips, acknowledged, true, inserted);
         !chipsBroken.empty()) {
         run.broken.push_back(chipsBroken);
     }

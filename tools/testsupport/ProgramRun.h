@@ -205,6 +205,14 @@ public:
                     ::dup2(out, 1);
                 }
             }
+            // Nothing else the test has open goes with it: tests run cases side by side, and a
+            // file another case is writing, held open by this program, would look unfinished to
+            // that case's program for as long as this one runs.
+            if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+                for (int other = 3; other < 1024; ++other) {
+                    ::close(other);
+                }
+            }
             ::execvpe(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }

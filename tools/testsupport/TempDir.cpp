@@ -1,5 +1,6 @@
 #include "TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -26,8 +27,13 @@ std::string ReadBytes(const std::filesystem::path& file) {
 }
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Closed on exec ("e"): a program another case starts meanwhile must not hold the file
+    // open for writing, or the file looks unfinished to its reader for as long as that runs.
+    std::FILE* out = std::fopen(file.c_str(), "wbe");
+    if (out != nullptr) {
+        (void)std::fwrite(bytes.data(), 1, bytes.size(), out);
+        (void)std::fclose(out);
+    }
 }
 
 } // namespace testsupport
