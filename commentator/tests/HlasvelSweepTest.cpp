@@ -77,7 +77,6 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         testsupport::OffscreenProgram::CopyProgram(HLASVEL_PATH, dir.Path(), {"pip.wav"});
     const fs::path ravlinDir = dir.Path() / "ravlin";
     const fs::path click = dir.Path() / "click.txt";
-    std::ofstream(click) << "mnuNactidata";
 
     // One scenario; the broken promises ("" none), and whether a failure was told.
     const auto scenario = [&](const std::vector<std::string>& env, int err) {
@@ -145,6 +144,8 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
             }
         }
         // The one reload: the grid is built anew from the copy, every place final.
+        // A press takes the file: each run's reload names its button anew.
+        std::ofstream(click) << "mnuNactidata";
         run->Signal(SIGUSR2);
         const auto places = FinalPlaces(ravlin);
         std::string wrong;
