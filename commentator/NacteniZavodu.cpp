@@ -99,7 +99,13 @@ bool KopirujZavodniky(std::string_view folder, const fs::path& localCopy, TStavE
     }
     std::error_code ec;
     fs::create_directories(localCopy.parent_path(), ec);
-    if (!platform::WriteFileAtomic(localCopy, bytes, nullptr)) {
+    std::string why;
+    if (!platform::WriteFileAtomic(localCopy, bytes, &why)) {
+        // The previous copy serves; the operator learns why the new one is not there.
+        if (nastavZpravu) {
+            nastavZpravu(SI_Typ::LangText("Nelze zapsat do souboru ", "Cannot write to file ") +
+                         localCopy.string() + ": " + why);
+        }
         return false;
     }
     stav.Pohledy.MarkTaken(source);

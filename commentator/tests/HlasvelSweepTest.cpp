@@ -77,10 +77,9 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         testsupport::OffscreenProgram::CopyProgram(HLASVEL_PATH, dir.Path(), {"pip.wav"});
     const fs::path ravlinDir = dir.Path() / "ravlin";
     const fs::path click = dir.Path() / "click.txt";
-    std::ofstream(click) << "mnuNactidata";
 
     // One scenario; the broken promises ("" none), and whether a failure was told.
-    const auto scenario = [&](const std::vector<std::string>& env, int err) {
+    const auto scenario = [&](const std::vector<std::string>& env, int err, int failStep) {
         fs::remove_all(ravlinDir);
         fs::remove_all(dir.Path() / "bin" / "Data_Kom");
         fs::create_directories(data);
@@ -145,6 +144,8 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
             }
         }
         // The one reload: the grid is built anew from the copy, every place final.
+        // A press takes the file: each run's reload names its button anew.
+        std::ofstream(click) << "mnuNactidata";
         run->Signal(SIGUSR2);
         const auto places = FinalPlaces(ravlin);
         std::string wrong;
@@ -204,6 +205,11 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         }
         // Steps up to here count for "told"; those of the closing have nobody left to tell.
         const int before = static_cast<int>(testsupport::ReadIoLog(fault.log).size());
+        // A failed write is told at the program's next tick, which may come after the last
+        // look above.
+        if (failStep > 0 && failStep <= before && told.empty()) {
+            when([&](auto&) { return !told.empty(); });
+        }
         run->Signal(SIGTERM);
         run->WaitExit();
         return std::tuple{broken, told, before};
@@ -214,7 +220,7 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         ::setenv("SI_SWEEP_SAMPLE", "4", 1);
     }
     fs::remove(fault.log);
-    const auto [cleanBroken, cleanTold, cleanBefore] = scenario(fault.Env(), ENOSPC);
+    const auto [cleanBroken, cleanTold, cleanBefore] = scenario(fault.Env(), ENOSPC, 0);
     ASSERT_EQ(cleanBroken, "");
     const std::vector<testsupport::IoStep> clean = testsupport::ReadIoLog(fault.log);
     ASSERT_FALSE(clean.empty());
@@ -226,7 +232,8 @@ TEST(HlasvelSweep, EveryFileStepFailsOnceAndIsACrashPoint) {
         f.err = c.err;
         fs::remove(f.log);
         fs::remove(f.log.string() + ".count");
-        auto [result, told, before] = scenario(f.Env(), c.err);
+        auto [result, told, before] =
+            scenario(f.Env(), c.err, c.mode == testsupport::FaultMode::Fail ? c.step : 0);
         // A failed step that happened is told (its step in this run may fall on another file
         // than in the clean run, so the log says what failed).
         if (c.mode == testsupport::FaultMode::Fail) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace testsupport {
@@ -54,6 +55,17 @@ std::string ModeText(const SweepCase& c) {
 std::vector<int> SweepSteps(int count) {
     std::vector<int> steps;
     if (count <= 0) {
+        return steps;
+    }
+    // A by-hand run of chosen steps ("1,24"), to look again at what a full sweep found.
+    if (const char* only = std::getenv("SI_SWEEP_STEPS"); only != nullptr && *only != '\0') {
+        std::istringstream list(only);
+        for (std::string n; std::getline(list, n, ',');) {
+            const int step = std::atoi(n.c_str());
+            if (step >= 1 && step <= count) {
+                steps.push_back(step);
+            }
+        }
         return steps;
     }
     int sample = count;
