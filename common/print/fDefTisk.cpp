@@ -351,7 +351,10 @@ void TDefTisk::Beh() {
         }
         busy_ = true;
         pageJobs_.clear();
+        sheetFile_ = c.path;
+        sheetRead_ = stable_.StableLook(c.path);
         const fPikt::PiktResult result = piktogramy_(c.path, error);
+        sheetRead_.reset();
         busy_ = false;
         switch (result) {
         case fPikt::PiktResult::Unreadable:
@@ -427,7 +430,13 @@ bool TDefTisk::PrintPage(const std::function<void(QPainter& painter)>& draw, std
         return false;
     }
     draw(job->Painter());
+    if (sheetRead_) {
+        Predavano(sheetFile_, job->Pending(), *sheetRead_);
+    }
     if (!job->Finish(error)) {
+        if (sheetRead_) {
+            Odvolano(sheetFile_);
+        }
         return false;
     }
     pageJobs_.push_back(job->Sent());

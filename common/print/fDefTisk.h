@@ -250,6 +250,10 @@ private:
     Handed HandedOn(const std::filesystem::path& file);
     // The jobs of the pages of the sheet file printing now.
     std::vector<printing::ServerJob> pageJobs_;
+    // The sheet file printing now and its look when judged stable: each page job is recorded
+    // before it is handed on, so a restart never prints a page the server already holds again.
+    std::filesystem::path sheetFile_;
+    std::optional<platform::FileLook> sheetRead_;
     std::map<std::filesystem::path, std::array<int64_t, 3>> passedOver_;
 
     printing::PrinterSetting tiskarna_;
