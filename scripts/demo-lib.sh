@@ -93,6 +93,8 @@ demo_traps() {
 }
 # Ctrl+C also stops a sleep and the simulator.
 pause() { sleep "$1" || true; }
+# Ends the script with a usage error unless option $1's value $2 is a whole number.
+number() { [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "$demo_name: $1 takes a number" >&2; exit 2; }; }
 
 # Starts the station simulator, which takes its commands from a pipe on fd 3 that send()
 # writes; sets sim_pid and pty (the pseudo-terminal it sits on).

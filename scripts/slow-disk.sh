@@ -29,7 +29,6 @@ stations=4
 sync=500
 all=0
 cards=6
-number() { [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "$demo_name: $1 takes a number" >&2; exit 2; }; }
 while (($#)); do
     case "$1" in
     --stations) number "$1" "${2:-}"; stations=$2; shift 2 ;;

@@ -27,7 +27,6 @@ stations=6
 step=10
 span=1000
 info=0
-number() { [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "$demo_name: $1 takes a number" >&2; exit 2; }; }
 while (($#)); do
     case "$1" in
     --stations) number "$1" "${2:-}"; stations=$2; shift 2 ;;
